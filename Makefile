@@ -1,0 +1,30 @@
+# `make run`: install what is missing, build and start Skalodesk.
+# `make test`: install what is missing, build and run every test.
+# `make bench`: build and run the benchmarks (not part of CI).
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKALO_WERROR=ON
+
+.PHONY: deps configure build run test bench clean
+
+deps:
+	@bash scripts/install-deps
+
+configure: deps
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	cd $(BUILD)/bin && OMP_THREAD_LIMIT=1 ./skalodesk
+
+test: build
+	OMP_THREAD_LIMIT=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
+
+bench: build
+	cmake --build $(BUILD) --target skalo_bench -j $(JOBS)
+	bash scripts/run-benchmarks $(BUILD)/bin
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,59 @@
+// The program block of Skalodesk: one-time initialisation, start-up, the event loop and
+// shut-down, in this order.
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "assemblyOptionF.h"
+#include "footer.h"
+#include "imagegalleryf.h"
+#include "imageviewerf.h"
+#include "uApplication.h"
+#include "uDialogs.h"
+#include "uModuleFactory.h"
+#include "uProgram.h"
+
+namespace {
+
+// The OCR engine's OpenMP runtime reads OMP_THREAD_LIMIT once, when it is loaded, which is
+// before main() runs. A program that finds it unset starts itself again with it set.
+void EnsureOmpThreadLimit(char** argv) {
+  if (std::getenv("OMP_THREAD_LIMIT")) return;
+  setenv("OMP_THREAD_LIMIT", "1", 1);
+  execv("/proc/self/exe", argv);
+  // If the program cannot be started again it goes on with the limit unset.
+}
+
+TCodeModuleSteps ProgramSteps() {
+  TCodeModuleSteps steps;
+  steps.RegisterModules = [] {
+    ModuleFactory->RegisterModuleClass(0, [](QObject* o) { return new TImageGalleryAppModule(o); });
+    ModuleFactory->RegisterModuleClass(1, [](QObject* o) { return new TImageViewerAppModule(o); });
+    ModuleFactory->RegisterModuleClass(2, [](QObject* o) { return new Tfooterappmodule(o); });
+    ModuleFactory->RegisterModuleClass(3,
+                                       [](QObject* o) { return new TAssemblyOptionAppModule(o); });
+  };
+  return steps;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  EnsureOmpThreadLimit(argv);
+  TSkaloApplication app(argc, argv);
+  QApplication::setApplicationName("skalodesk");
+  QApplication::setApplicationDisplayName("Skalodesk");
+
+  const TCodeModuleSteps steps = ProgramSteps();
+  InitCodeModules(steps);
+  try {
+    StartUp();
+    app.exec();
+  } catch (...) {
+    ShowMessage("error 0");
+  }
+  DoneCodeModules(steps);
+  FreeApplicationObjects();
+  return 0;
+}

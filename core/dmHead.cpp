@@ -1,0 +1,203 @@
+#include "dmHead.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QDialog>
+#include <QStyle>
+
+#include "uApplication.h"
+#include "uCommands.h"
+#include "uDialogs.h"
+#include "uDictionary.h"
+
+TDataModHead* DataModHead = nullptr;
+
+namespace {
+const int ZoomSteps[] = {10, 25, 50, 75, 100, 200, 400};
+}
+
+int TImageList::Add(const QImage& image) {
+  FImages.append(image);
+  return Count() - 1;
+}
+
+void TImageList::Replace(int index, const QImage& image) {
+  if (index >= 0 && index < Count()) FImages[index] = image;
+}
+
+bool TOpenDialog::Execute(QWidget* parent) {
+  QString dir = InitialDir;
+  if (!FileName.isEmpty()) dir = QDir(dir).filePath(FileName);
+  Files = Dialogs()->GetOpenFileNames(parent, Title, dir, FilterString());
+  if (!Files.isEmpty()) FileName = Files.first();
+  return !Files.isEmpty();
+}
+
+TDataModHead::TDataModHead() {
+  setObjectName("DataModHead");
+  DataModHead = this;
+
+  auto action = [this](const char* name, const char* caption, QStyle::StandardPixmap icon,
+                       void (TDataModHead::*handler)()) {
+    auto* a = new QAction(QString::fromUtf8(caption), this);
+    a->setObjectName(name);
+    if (icon != QStyle::SP_CustomBase) a->setIcon(QApplication::style()->standardIcon(icon));
+    connect(a, &QAction::triggered, this, handler);
+    return a;
+  };
+  acnOpen = action("acnOpen", "Open", QStyle::SP_DialogOpenButton, &TDataModHead::acnOpenExecute);
+  acnClear = action("acnClear", "Clear", QStyle::SP_TrashIcon, &TDataModHead::acnClearExecute);
+  acnScaner = action("acnScaner", "Scaner", QStyle::SP_ComputerIcon, &TDataModHead::acnScanerExecute);
+  acnToFasten = action("acnToFasten", "Edit", QStyle::SP_FileDialogContentsView,
+                       &TDataModHead::acnToFastenExecute);
+  acnRecog = action("acnRecog", "Recognize", QStyle::SP_FileDialogDetailedView,
+                    &TDataModHead::acnRecogExecute);
+  acnSave = action("acnSave", "Save", QStyle::SP_DialogSaveButton, &TDataModHead::acnSaveExecute);
+  acnPDF = action("acnPDF", "PDF", QStyle::SP_FileIcon, &TDataModHead::acnPDFExecute);
+  acnMSWord = action("acnMSWord", "RTF", QStyle::SP_FileLinkIcon, &TDataModHead::acnMSWordExecute);
+  actionOption = action("actionOption", "Option", QStyle::SP_CustomBase,
+                        &TDataModHead::actionOptionExecute);
+
+  mdImages = new TImagesTable("mdImages");
+  mdAssembly = new TAssemblyTable("mdAssembly");
+  dsImages = new TDataSource;
+  imgLST = new TImageList(170, 170);
+  imgAssembly = new TImageList(170, 170);
+
+  od = new TOpenDialog;
+  od->Filters = {
+      "BMP;JPEG;JPG;PNG;TIFF;PDF (*.bmp *.BMP *.jpeg *.JPEG *.jpg *.JPG *.png *.PNG *.tiff "
+      "*.TIFF *tif *TIF *.pdf *.PDF)",
+      "JPEG (*.JPEG; *.JPG) (*.JPEG *.JPG *.jpeg *.jpg)",
+      "PNG (*.PNG) (*.PNG *.png)",
+      "TIFF (*.TIF;*.TIFF) (*.TIF *.TIFF *.tif *.tiff)",
+      "BMP (*.BMP) (*.BMP *.bmp)",
+      "PDF (*.PDF) (*.pdf)",
+  };
+
+  popSize = new QMenu;
+  popSize->setObjectName("popSize");
+  for (int i = 0; i < int(std::size(ZoomSteps)); ++i) {
+    QAction* item = popSize->addAction(QString("%1%").arg(ZoomSteps[i]));
+    item->setCheckable(true);
+    connect(item, &QAction::triggered, this, [this, i] {
+      WorkValue->SetScale(ZoomSteps[i]);
+      CheckZoomMenuItem(i);
+    });
+  }
+  popSize->actions().at(2)->setChecked(true);
+}
+
+TDataModHead::~TDataModHead() {
+  DataModuleDestroy();
+  delete popSize;
+  delete od;
+  delete imgAssembly;
+  delete imgLST;
+  delete dsImages;
+  delete mdAssembly;
+  delete mdImages;
+  if (DataModHead == this) DataModHead = nullptr;
+}
+
+void TDataModHead::DataModuleCreate() {
+  WorkValue = new TmdSkaloWorkValue;
+  WorkValue->ProductName = "Skalodesk";
+  WorkValue->SetScale(50);
+  WorkValue->PdfRasterDpi = 150;
+}
+
+void TDataModHead::DataModuleDestroy() {
+  if (!WorkValue) return;
+  TmdSkaloWorkValue* wv = WorkValue;
+  WorkValue = nullptr;
+  const bool saved = wv->SaveParams();
+  const QString path = wv->ParamsPath();
+  const bool hadConfig = !wv->ConfigDir.isEmpty() && wv->ParamsReadable;
+  delete wv;
+  if (!saved && hadConfig)
+    Dialogs()->ShowError(QString("The settings could not be saved to %1.").arg(path));
+}
+
+int TDataModHead::ZoomOfItem(int n) { return ZoomSteps[n]; }
+
+void TDataModHead::CheckZoomMenuItem(int n) {
+  const QList<QAction*> items = popSize->actions();
+  for (QAction* item : items) item->setChecked(false);
+  if (n >= 0 && n < items.size()) items[n]->setChecked(true);
+}
+
+QList<QAction*> TDataModHead::Actions() const {
+  return {acnOpen, acnClear, acnScaner, acnToFasten, acnRecog,
+          acnSave, acnPDF,   acnMSWord, actionOption};
+}
+
+void TDataModHead::RunModalDialog(const std::function<QDialog*()>& create,
+                                  const QString& formName) {
+  if (!create) return;  // the dialog's subsystem is not part of this build
+  QDialog* dialog = create();
+  if (!dialog) return;
+  if (Application) Application->AddComponent(dialog);
+  try {
+    dialog->exec();
+  } catch (...) {
+    if (Application) Application->FreeComponent(dialog); else delete dialog;
+    throw;
+  }
+  QObject* found = Application ? Application->FindComponent(formName) : nullptr;
+  if (Application) Application->FreeComponent(found ? found : dialog); else delete dialog;
+}
+
+void TDataModHead::acnOpenExecute() {
+  od->InitialDir.clear();
+  od->FileName.clear();
+  WorkValue->LoadImages(1);
+}
+
+void TDataModHead::acnClearExecute() { WorkValue->ClearWorkspace(); }
+
+void TDataModHead::acnScanerExecute() { RunModalDialog(CreateScanDialog, "frmScan"); }
+
+void TDataModHead::acnToFastenExecute() {
+  Broadcast<TAssemblyOptionAssemblyShow>();
+  WorkValue->OcrMode = 0;
+  WorkValue->BuildAssembly();
+}
+
+void TDataModHead::acnRecogExecute() {
+  Broadcast<TAssemblyOptionOCRShow>();
+  if (!WorkValue->OcrLanguage.isEmpty()) {
+    WorkValue->OcrMode = 1;
+    WorkValue->BuildAssembly();
+    WorkValue->OcrMode = 1;
+  } else {
+    ShowMessage(UiText("msgOCRChoiceLang"));
+  }
+}
+
+void TDataModHead::acnSaveExecute() {
+  if (!mdAssembly->Active() || mdAssembly->RecordCount() == 0) return;
+  WorkValue->ExportPdf = 0;
+  if (WorkValue->OcrMode == 1) WorkValue->SaveOcrText();
+  const QString ext = WorkValue->AssemblyParams->FileExt.toUpper();
+  if (ext == "JPEG" || ext == "JPG" || ext == "BMP" || ext == "PNG")
+    WorkValue->SaveImageFiles();
+  else if (ext == "TIFF")
+    WorkValue->SaveTiffFiles();
+}
+
+void TDataModHead::acnPDFExecute() {
+  if (!mdAssembly->Active() || mdAssembly->RecordCount() == 0 || WorkValue->OcrMode == 1) return;
+  WorkValue->ExportPdf = 1;
+  WorkValue->ExportRtf = 0;
+  WorkValue->ExportDocument();
+}
+
+void TDataModHead::acnMSWordExecute() {
+  if (!mdAssembly->Active() || mdAssembly->RecordCount() == 0 || WorkValue->OcrMode == 1) return;
+  WorkValue->ExportPdf = 0;
+  WorkValue->ExportRtf = 1;
+  WorkValue->ExportDocument();
+}
+
+void TDataModHead::actionOptionExecute() { RunModalDialog(CreateOptionsDialog, "frmOptions"); }

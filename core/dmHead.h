@@ -1,0 +1,162 @@
+#pragma once
+// The head data module: the actions of all main operations, the two page tables, the data
+// source, the thumbnail lists, the open dialog, the zoom menu, the panel references and the
+// one work value. Every subsystem reaches it through DataModHead.
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVector>
+#include <cstdint>
+#include <memory>
+
+#include "ProjectWorkValue.h"
+#include "uPageTable.h"
+
+// One imported page (or one page of a multipage TIFF or PDF file).
+struct TImageRecord {
+  bool check_img = false;
+  int32_t id = 0;
+  int32_t num = 0;
+  int32_t brightness = 0;
+  int32_t contrast = 0;
+  QString imgOption;  // 128 characters
+  int16_t MultiFile = 0;
+  int32_t MultiIndex = 0;
+  int16_t Rotate = 0;
+  double pos_x = 0;
+  double pos_y = 0;
+  double pos1_x = 0;
+  double pos1_y = 0;
+  bool no_otstup = false;
+  int32_t img_width = 0;
+  int32_t img_height = 0;
+  int32_t img_dpi = 0;
+  QString name_img;    // 256 characters
+  QString image_path;  // 512 characters
+  bool pdf = false;
+  double GoSave = 0;
+  QByteArray cur_a4;
+  bool BorderChange = false;
+  int32_t sort_id = 0;
+};
+
+// One result page.
+struct TAssemblyRecord {
+  bool check_img = false;
+  QString name_img;
+  int32_t id = 0;
+  int32_t num = 0;
+  int32_t brightness = 0;
+  int32_t contrast = 0;
+  QString imgOption;
+  QString image_path;
+  int16_t MultiFile = 0;
+  int32_t MultiIndex = 0;
+  int16_t Rotate = 0;
+  int32_t kod_img = 0;
+  int32_t img_width = 0;
+  int32_t img_height = 0;
+  int32_t img_dpi = 0;
+  bool pdf = false;
+  QString ocrtext;
+  int32_t ocr_start = 0;
+  int32_t ocr_end = 0;
+};
+
+using TImagesTable = TPageTable<TImageRecord>;
+using TAssemblyTable = TPageTable<TAssemblyRecord>;
+
+// A list of thumbnails of one size; the thumbnail of the record with id k is image k - 1.
+class TImageList {
+ public:
+  TImageList(int width, int height) : Width(width), Height(height) {}
+  int Count() const { return static_cast<int>(FImages.size()); }
+  int Add(const QImage& image);
+  void Replace(int index, const QImage& image);
+  const QImage& Image(int index) const { return FImages.at(index); }
+  void Clear() { FImages.clear(); }
+  const int Width;
+  const int Height;
+
+ private:
+  QVector<QImage> FImages;
+};
+
+// The open-file dialog: its filters, folder, file name and the files chosen last.
+class TOpenDialog {
+ public:
+  QString Title;
+  QString InitialDir;
+  QString FileName;
+  QStringList Filters;  // "description (masks)" entries, in order
+  QStringList Files;    // the chosen files
+  bool Execute(QWidget* parent);
+  QString FilterString() const { return Filters.join(";;"); }
+};
+
+class TDataModHead : public QObject {
+  Q_OBJECT
+ public:
+  TDataModHead();
+  ~TDataModHead() override;
+
+  void DataModuleCreate();
+  void DataModuleDestroy();
+
+  // Moves the zoom menu's check mark to item n (0-based).
+  void CheckZoomMenuItem(int n);
+  // The zoom of the zoom menu's item n, in per cent.
+  static int ZoomOfItem(int n);
+
+  void acnOpenExecute();
+  void acnClearExecute();
+  void acnScanerExecute();
+  void acnToFastenExecute();
+  void acnRecogExecute();
+  void acnSaveExecute();
+  void acnPDFExecute();
+  void acnMSWordExecute();
+  void actionOptionExecute();
+
+  // The actions, named as their handlers say, in the order of the action list.
+  QAction* acnOpen;
+  QAction* acnClear;
+  QAction* acnScaner;
+  QAction* acnToFasten;
+  QAction* acnRecog;
+  QAction* acnSave;
+  QAction* acnPDF;
+  QAction* acnMSWord;
+  QAction* actionOption;
+  QList<QAction*> Actions() const;
+
+  TImagesTable* mdImages;
+  TAssemblyTable* mdAssembly;
+  TDataSource* dsImages;
+  TImageList* imgLST;
+  TImageList* imgAssembly;
+  TOpenDialog* od;
+  QMenu* popSize;
+
+  QPointer<QWidget> PanelCentre;
+  QPointer<QWidget> PanelFooter;
+  QPointer<QWidget> PanelLeft;
+  QPointer<QWidget> PanelRight;
+
+  TmdSkaloWorkValue* WorkValue = nullptr;
+
+  // Dialogs of the later subsystems, created on demand by the actions; installed at start.
+  std::function<QDialog*()> CreateScanDialog;
+  std::function<QDialog*()> CreateOptionsDialog;
+
+ private:
+  void RunModalDialog(const std::function<QDialog*()>& create, const QString& formName);
+};
+
+extern TDataModHead* DataModHead;

@@ -1,0 +1,77 @@
+#include "uSettingsList.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+const QByteArray Bom("\xEF\xBB\xBF");
+}
+
+void TSettingsList::Clear() {
+  FLines.clear();
+  FHadBom = false;
+}
+
+QString TSettingsList::NameOf(const QString& line) {
+  const qsizetype eq = line.indexOf('=');
+  return eq < 0 ? QString() : line.left(eq);
+}
+
+int TSettingsList::IndexOfName(const QString& name) const {
+  for (qsizetype i = 0; i < FLines.size(); ++i) {
+    const QString& line = FLines[i];
+    const qsizetype eq = line.indexOf('=');
+    if (eq == name.size() && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+QString TSettingsList::Value(const QString& name) const {
+  const int i = IndexOfName(name);
+  return i < 0 ? QString() : FLines[i].mid(name.size() + 1);
+}
+
+void TSettingsList::SetValue(const QString& name, const QString& value) {
+  const int i = IndexOfName(name);
+  if (i < 0)
+    FLines.append(name + '=' + value);
+  else
+    FLines[i] = NameOf(FLines[i]) + '=' + value;
+}
+
+bool TSettingsList::LoadFromFile(const QString& path, QString* error) {
+  Clear();
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    if (error) *error = f.errorString();
+    return false;
+  }
+  QByteArray data = f.readAll();
+  if (data.startsWith(Bom)) {
+    FHadBom = true;
+    data.remove(0, Bom.size());
+  }
+  const QString text = QString::fromUtf8(data);
+  if (text.isEmpty()) return true;
+  FLines = text.split('\n');
+  if (FLines.last().isEmpty()) FLines.removeLast();  // the final line feed
+  for (QString& line : FLines)
+    if (line.endsWith('\r')) line.chop(1);
+  return true;
+}
+
+bool TSettingsList::SaveToFile(const QString& path, QString* error) const {
+  QByteArray data;
+  if (FHadBom) data += Bom;
+  for (const QString& line : FLines) {
+    data += line.toUtf8();
+    data += '\n';
+  }
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+    if (error) *error = f.errorString();
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The settings list: ordered lines, most of them "Name=Value". Names match without regard to
+// letter case and the first matching line wins; lines the program does not know are kept.
+
+#include <QString>
+#include <QStringList>
+
+class TSettingsList {
+ public:
+  int Count() const { return static_cast<int>(FLines.size()); }
+  bool IsEmpty() const { return FLines.isEmpty(); }
+  const QStringList& Lines() const { return FLines; }
+  void Clear();
+
+  // Index of the first line whose name matches, or -1.
+  int IndexOfName(const QString& name) const;
+  bool HasName(const QString& name) const { return IndexOfName(name) >= 0; }
+  // The value of the first matching line; empty when the name is missing.
+  QString Value(const QString& name) const;
+  // Replaces the value of the first matching line, or appends "name=value" at the end.
+  void SetValue(const QString& name, const QString& value);
+  void AddLine(const QString& line) { FLines.append(line); }
+
+  // Reads a UTF-8 file (CR LF or LF line ends; a byte-order mark is remembered). A missing file
+  // leaves the list empty and answers false; so does a file that cannot be read.
+  bool LoadFromFile(const QString& path, QString* error = nullptr);
+  // Writes the list as UTF-8, every line ending with a line feed, with a byte-order mark only if
+  // the loaded file had one. The file is written beside the old one and renamed over it, so a
+  // failed write never leaves half a file.
+  bool SaveToFile(const QString& path, QString* error = nullptr) const;
+
+ private:
+  static QString NameOf(const QString& line);
+  QStringList FLines;
+  bool FHadBom = false;
+};

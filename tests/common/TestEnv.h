@@ -1,0 +1,44 @@
+#pragma once
+// Helpers shared by the tests: a private folder per test for HOME, the configuration folder and
+// the temporary folder, so that no test touches the user's own files.
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <map>
+#include <optional>
+#include <ostream>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+// Sets environment variables for the lifetime of the object and restores them afterwards.
+class TScopedEnv {
+ public:
+  TScopedEnv() = default;
+  ~TScopedEnv();
+  void Set(const char* name, const QString& value);
+  void Unset(const char* name);
+
+ private:
+  void Remember(const char* name);
+  std::map<std::string, std::optional<QByteArray>> FSaved;
+};
+
+// A fresh folder with home/, config/ and tmp/ inside; HOME, XDG_CONFIG_HOME and TEMP point there.
+class TTestHome {
+ public:
+  TTestHome();
+  QString Root() const { return FDir.path() + "/"; }
+  QString Home() const { return Root() + "home/"; }
+  QString Config() const { return Root() + "config/"; }
+  QString Temp() const { return Root() + "tmp/"; }
+  TScopedEnv Env;
+
+ private:
+  QTemporaryDir FDir;
+};
+
+// Writes a file with the given bytes, creating its folder.
+void WriteFile(const QString& path, const QByteArray& data);
+QByteArray ReadFile(const QString& path);

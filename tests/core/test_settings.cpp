@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ProjectWorkValue.h"
+#include "TestEnv.h"
+
+namespace {
+
+// Loads the given params.ini text into a fresh work value.
+struct TLoaded {
+  explicit TLoaded(const QByteArray& ini) {
+    WriteFile(Home.Config() + "skalodesk/params.ini", ini);
+    WV.CreateWorkFolders();
+    WV.LoadParams();
+  }
+  TTestHome Home;
+  TSkaloWorkValue WV;
+};
+
+}  // namespace
+
+TEST(Settings, ListKeepsUnknownLinesAndMatchesNamesWithoutCase) {
+  TSettingsList list;
+  list.AddLine("# not a setting");
+  list.AddLine("LANG=german");
+  list.AddLine("lang=second");
+  EXPECT_EQ(list.Value("lang"), "german");
+  list.SetValue("Lang", "french");
+  list.SetValue("org", "");
+  EXPECT_EQ(list.Lines(), QStringList({"# not a setting", "LANG=french", "lang=second", "org="}));
+  EXPECT_EQ(list.Value("missing"), "");
+}
+
+TEST(Settings, FileRoundTripKeepsBomAndWritesLineFeeds) {
+  TTestHome home;
+  const QString path = home.Root() + "a.ini";
+  WriteFile(path, "\xEF\xBB\xBFlang=english\r\nx=\xC3\xA9\r\n");
+  TSettingsList list;
+  ASSERT_TRUE(list.LoadFromFile(path));
+  EXPECT_EQ(list.Value("x"), QString::fromUtf8("\xC3\xA9"));
+  ASSERT_TRUE(list.SaveToFile(path));
+  EXPECT_EQ(ReadFile(path), QByteArray("\xEF\xBB\xBFlang=english\nx=\xC3\xA9\n"));
+
+  // A write that cannot be done leaves the old file whole.
+  const QString dir = home.Root() + "ro/";
+  WriteFile(dir + "params.ini", "lang=english\n");
+  chmod(QFile::encodeName(dir).constData(), 0500);
+  list.SetValue("lang", "german");
+  const bool saved = list.SaveToFile(dir + "params.ini");
+  chmod(QFile::encodeName(dir).constData(), 0700);
+  if (geteuid() != 0) {  // root may write anywhere
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadFile(dir + "params.ini"), QByteArray("lang=english\n"));
+  }
+}
+
+TEST(Settings, MissingFileGivesEnglishAndDefaults) {
+  TTestHome home;
+  TSkaloWorkValue wv;
+  ASSERT_TRUE(wv.CreateWorkFolders());
+  wv.LoadParams();
+  EXPECT_EQ(wv.Params->Lines(), QStringList({"lang=english"}));
+  EXPECT_EQ(wv.LanguageName, "english");
+  EXPECT_EQ(wv.AssemblyParams->tiff_press, 3);
+  EXPECT_EQ(wv.AssemblyParams->tiff_treshold, 170);
+  EXPECT_EQ(wv.AssemblyParams->format_out, 2);
+  EXPECT_EQ(wv.AssemblyParams->bmp_pix, 2);
+  EXPECT_EQ(wv.PageNumberName, "page");
+  EXPECT_EQ(wv.WmSize, 2);
+  EXPECT_EQ(wv.WmTransparent, 100);
+  EXPECT_EQ(wv.SetAsDefault, 1);
+  EXPECT_EQ(wv.OutputDpi, 96);
+}
+
+TEST(Settings, BooleanStyles) {
+  const struct {
+    const char* ini;
+    bool check;
+    bool wm;
+  } cases[] = {
+      {"check_newversion=TRUE\nwm_use=1\n", true, true},
+      {"check_newversion=True\nwm_use=2\n", true, false},
+      {"check_newversion=1\nwm_use=0\n", false, false},
+      {"check_newversion=\nwm_use=yes\n", false, false},
+  };
+  for (const auto& c : cases) {
+    TLoaded l(c.ini);
+    EXPECT_EQ(l.WV.CheckNewVersion, c.check) << c.ini;
+    EXPECT_EQ(l.WV.WmUse, c.wm) << c.ini;
+  }
+}
+
+TEST(Settings, ResolutionRuleNeedsAllThreeKeys) {
+  const struct {
+    const char* ini;
+    int dpi, width, height, mode;
+  } cases[] = {
+      {"dpi_def=72\ndpi_width=595\ndpi_height=842\n", 72, 595, 842, 1},
+      {"dpi_def=96\ndpi_width=800\ndpi_height=1100\n", 96, 800, 1100, 2},
+      {"dpi_def=300\ndpi_width=2480\ndpi_height=3508\n", 300, 2480, 3508, 4},
+      {"dpi_def=72\ndpi_width=595\n", 96, 794, 1123, 2},
+      {"dpi_def=72\ndpi_width=595\ndpi_height=x\n", 96, 794, 1123, 2},
+  };
+  for (const auto& c : cases) {
+    TLoaded l(c.ini);
+    EXPECT_EQ(l.WV.OutputDpi, c.dpi) << c.ini;
+    EXPECT_EQ(l.WV.OutputPageWidth, c.width) << c.ini;
+    EXPECT_EQ(l.WV.OutputPageHeight, c.height) << c.ini;
+    EXPECT_EQ(l.WV.DpiMode, c.mode) << c.ini;
+  }
+}
+
+TEST(Settings, BadIntegerCountsAsMissingAndTheRestIsRead) {
+  TLoaded l("tiff_press=abc\nLANG=german\njpeg_quality=4\nwm_size=0\nwm_transparent=0\n"
+            "As_Default_Bright=-20\nbmp_treshold= 5\n");
+  EXPECT_EQ(l.WV.AssemblyParams->tiff_press, 3);
+  EXPECT_EQ(l.WV.AssemblyParams->jpeg_quality, 4);
+  EXPECT_EQ(l.WV.LanguageName, "german");
+  EXPECT_EQ(l.WV.WmSize, 1);
+  EXPECT_EQ(l.WV.WmTransparent, 100);
+  EXPECT_EQ(l.WV.DefaultBrightness, -20);
+  EXPECT_EQ(l.WV.AssemblyParams->bmp_treshold, 170);
+}
+
+TEST(Settings, SaveWritesTheExitKeysInOrderAfterTheOthers) {
+  TLoaded l("lang=english\nunknown=kept\n");
+  l.WV.WmUse = true;
+  l.WV.AssemblyParams->tiff_multi = true;
+  ASSERT_TRUE(l.WV.SaveParams());
+  const QString text = QString::fromUtf8(ReadFile(l.WV.ParamsPath()));
+  QStringList names;
+  for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) names << line.section('=', 0, 0);
+  EXPECT_EQ(names, QStringList({"lang", "unknown", "wm_use", "wm_color", "wm_transparent",
+                                "wm_size", "tiff_press", "tiff_pix", "tiff_treshold", "tiff_multi",
+                                "jpeg_pix", "jpeg_quality", "jpeg_Ext", "bmp_pix", "bmp_treshold",
+                                "format_out", "As_Default_Bright", "As_Default_Contrast"}));
+  EXPECT_TRUE(text.contains("wm_use=1\n"));
+  EXPECT_TRUE(text.contains("tiff_multi=true\n"));
+}
+
+TEST(WorkFolders, TempWithoutTrailingSlashAndPrivateFolders) {
+  TTestHome home;
+  home.Env.Set("TEMP", home.Root() + "tmp");
+  TSkaloWorkValue wv;
+  ASSERT_TRUE(wv.CreateWorkFolders());
+  EXPECT_EQ(wv.InDocsDir, home.Root() + "tmp/skalodesk/indocs/");
+  EXPECT_EQ(wv.AssemblyDir, home.Root() + "tmp/skalodesk/assembly/");
+  EXPECT_EQ(wv.ConfigDir, home.Config() + "skalodesk/");
+  for (const QString& d : {wv.InDocsDir, wv.TmpDir, wv.ScanDocsDir, wv.AssemblyDir})
+    EXPECT_TRUE(QFileInfo(d).isDir()) << d.toStdString();
+  struct stat st {};
+  ASSERT_EQ(stat(QFile::encodeName(home.Root() + "tmp/skalodesk").constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(WorkFolders, TempFallsBackToTmpdirAndSlashTmp) {
+  TTestHome home;
+  home.Env.Unset("TEMP");
+  home.Env.Set("TMPDIR", home.Root() + "other");
+  EXPECT_EQ(TSkaloWorkValue::TempRoot(), home.Root() + "other/");
+  home.Env.Unset("TMPDIR");
+  EXPECT_EQ(TSkaloWorkValue::TempRoot(), "/tmp/");
+}
+
+TEST(WorkFolders, TakenFolderIsNotUsed) {
+  TTestHome home;
+  // Someone placed a link where the work folder belongs.
+  QDir().mkpath(home.Root() + "elsewhere");
+  QFile::link(home.Root() + "elsewhere", home.Temp() + "skalodesk");
+  TSkaloWorkValue wv;
+  ASSERT_TRUE(wv.CreateWorkFolders());
+  EXPECT_EQ(wv.TmpDir, home.Temp() + QString("skalodesk-%1/tmp/").arg(geteuid()));
+  EXPECT_TRUE(QFileInfo(wv.TmpDir).isDir());
+  EXPECT_TRUE(QDir(home.Root() + "elsewhere").isEmpty());
+
+  // Both names taken: a fresh private folder of the run is used.
+  TTestHome other;
+  QFile::link(other.Root(), other.Temp() + "skalodesk");
+  WriteFile(other.Temp() + QString("skalodesk-%1").arg(geteuid()), "x");
+  TSkaloWorkValue wv2;
+  ASSERT_TRUE(wv2.CreateWorkFolders());
+  EXPECT_TRUE(wv2.TmpDir.startsWith(other.Temp() + QString("skalodesk-%1-").arg(geteuid())));
+  EXPECT_TRUE(QFileInfo(wv2.TmpDir).isDir());
+}
+
+TEST(WorkFolders, DeleteWorkFilesLeavesSubFolders) {
+  TTestHome home;
+  TmdSkaloWorkValue wv;
+  ASSERT_TRUE(wv.CreateWorkFolders());
+  wv.ConfigDir.clear();
+  WriteFile(wv.TmpDir + "a.bmp", "x");
+  WriteFile(wv.TmpDir + "noext", "x");
+  WriteFile(wv.AssemblyDir + ".hidden", "x");
+  WriteFile(wv.TmpDir + "sub/keep.txt", "x");
+  wv.DeleteWorkFiles();
+  EXPECT_FALSE(QFile::exists(wv.TmpDir + "a.bmp"));
+  EXPECT_FALSE(QFile::exists(wv.TmpDir + "noext"));
+  EXPECT_FALSE(QFile::exists(wv.AssemblyDir + ".hidden"));
+  EXPECT_TRUE(QFile::exists(wv.TmpDir + "sub/keep.txt"));
+}

@@ -3,12 +3,14 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "assemblyOptionF.h"
 #include "footer.h"
 #include "imagegalleryf.h"
 #include "imageviewerf.h"
+#include "tesseractocr.h"
 #include "uApplication.h"
 #include "uDialogs.h"
 #include "uModuleFactory.h"
@@ -27,6 +29,14 @@ void EnsureOmpThreadLimit(char** argv) {
 
 TCodeModuleSteps ProgramSteps() {
   TCodeModuleSteps steps;
+  steps.LoadOcrLibraries = [] {
+    LoadLeptonicaLibrary();
+    LoadTesseractLibrary();
+  };
+  steps.UnloadOcrLibraries = [] {
+    UnloadTesseractLibrary();
+    UnloadLeptonicaLibrary();
+  };
   steps.RegisterModules = [] {
     ModuleFactory->RegisterModuleClass(0, [](QObject* o) { return new TImageGalleryAppModule(o); });
     ModuleFactory->RegisterModuleClass(1, [](QObject* o) { return new TImageViewerAppModule(o); });
@@ -46,7 +56,13 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName("Skalodesk");
 
   const TCodeModuleSteps steps = ProgramSteps();
-  InitCodeModules(steps);
+  try {
+    InitCodeModules(steps);
+  } catch (const EOcrError& e) {
+    // A library without one of its entry points ends the program before any window exists.
+    std::fprintf(stderr, "skalodesk: %s\n", e.what());
+    return 217;
+  }
   try {
     StartUp();
     app.exec();

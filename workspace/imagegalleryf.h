@@ -65,6 +65,7 @@ class TGalleryListView : public QListWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void updateGeometries() override;
+  Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
   void scrollTo(const QModelIndex& index, ScrollHint hint) override;
 
  private:

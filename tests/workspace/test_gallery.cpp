@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -9,6 +10,7 @@
 #include "TestDialogs.h"
 #include "TestEnv.h"
 #include "dmHead.h"
+#include "frmMain.h"
 #include "imagegalleryf.h"
 #include "uCommands.h"
 #include "uDictionary.h"
@@ -50,9 +52,11 @@ class GalleryTest : public ::testing::Test {
     Head->DataModuleCreate();
     WV = Head->WorkValue;
     WV->ConfigDir.clear();  // nothing to save at the end
-    Panel = new QWidget;
-    Panel->setObjectName("pnlLeft");
-    Panel->resize(250, 760);
+    // The gallery lives in the left panel of a real main window, which answers the import's
+    // message by showing the page tools.
+    Main = new TMainF;
+    WV->MainForm = Main;
+    Panel = Main->pnlLeft;
     Head->PanelLeft = Panel;
     Module = new TImageGalleryAppModule(nullptr);
     Module->DataModuleCreate();
@@ -60,12 +64,12 @@ class GalleryTest : public ::testing::Test {
     Mediator->Register(&Probe);
     Form = Module->GalleryForm;
     List = Form->ListView1;
-    Panel->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel));
+    Main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Main));
   }
   void TearDown() override {
     delete Module;
-    delete Panel;
+    delete Main;
     delete Head;
     FreeDictionaries();
     FreeMediator();
@@ -104,6 +108,7 @@ class GalleryTest : public ::testing::Test {
   TProbe Probe;
   TDataModHead* Head = nullptr;
   TmdSkaloWorkValue* WV = nullptr;
+  TMainF* Main = nullptr;
   QWidget* Panel = nullptr;
   TImageGalleryAppModule* Module = nullptr;
   TfrmImageGallery* Form = nullptr;
@@ -335,8 +340,7 @@ TEST_F(GalleryTest, ABurstOfSelectionsGivesOneRefreshOfTheLastSelectedPage) {
 TEST_F(GalleryTest, TheResultListShowsItsSelectedPageUnderTheGuard) {
   ImportTestPages(2);
   AddTestResultPages(3);
-  WV->MainForm = nullptr;
-  Broadcast<THideImageTools>();
+  SendMainMessage(UM_SHOW_GALLERY_PAGE, 1);  // as the assembly does at its end
   EXPECT_TRUE(Form->ListViewAssembly->isVisible());
   EXPECT_FALSE(List->isVisible());
   EXPECT_FALSE(Form->tbImageGallery->isEnabled());
@@ -356,7 +360,7 @@ TEST_F(GalleryTest, TheResultListShowsItsSelectedPageUnderTheGuard) {
   }
   EXPECT_EQ(WV->Guard, 0);
 
-  Broadcast<TShowImageTools>();
+  SendMainMessage(UM_SHOW_GALLERY_PAGE, 0);
   EXPECT_FALSE(Form->ListViewAssembly->isVisible());
   EXPECT_TRUE(List->isVisible());
   EXPECT_TRUE(Form->tbImageGallery->isEnabled());
@@ -415,8 +419,8 @@ TEST_F(GalleryTest, LanguageChangeSetsTheHintsFromTheDictionary) {
   EXPECT_EQ(Form->btnCheckAll->toolTip(), "Alle");
 }
 
-// Thirty pages, all ticked, scroll pixel by pixel. With SKALO_GALLERY_SHOT set, the form is
-// saved there as a PNG (run it under a real X server to see it).
+// Thirty pages, all ticked, scroll pixel by pixel. With SKALO_GALLERY_SHOT set, the main window
+// is saved there as a PNG (under a real X server, as the screen shows it).
 TEST_F(GalleryTest, ThirtyPagesShowTickedThumbnailsAndScrollByPixels) {
   ImportTestPages(30);
   ASSERT_EQ(List->count(), 30);
@@ -430,9 +434,14 @@ TEST_F(GalleryTest, ThirtyPagesShowTickedThumbnailsAndScrollByPixels) {
   QApplication::sendEvent(List->viewport(), &wheel);
   EXPECT_GT(bar->value(), 0);
   EXPECT_LT(bar->value(), TGalleryListView::RowPitch);
-  bar->setValue(bar->value() + 97);
+  bar->setValue(bar->maximum());  // the selected last page
   if (const QByteArray path = qgetenv("SKALO_GALLERY_SHOT"); !path.isEmpty()) {
     QApplication::processEvents();
-    EXPECT_TRUE(Panel->grab().save(QString::fromLocal8Bit(path)));
+    QPixmap shot = Main->grab();
+    if (QGuiApplication::platformName() == "xcb") {
+      QTest::qWait(200);
+      shot = Main->screen()->grabWindow(Main->winId());
+    }
+    EXPECT_TRUE(shot.save(QString::fromLocal8Bit(path)));
   }
 }

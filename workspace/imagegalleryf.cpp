@@ -213,6 +213,15 @@ void TGalleryListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   if (!FKeepScroll) QListWidget::scrollTo(index, hint);
 }
 
+void TGalleryListView::AppendItem(int id) {
+  setUpdatesEnabled(false);
+  auto* item = new QListWidgetItem(QString::number(id));
+  item->setData(GalleryImageIndexRole, id - 1);
+  item->setData(GalleryCheckedRole, true);
+  addItem(item);
+  setUpdatesEnabled(true);
+}
+
 int TGalleryListView::ScrollPos() const {
   return verticalScrollBar()->value();
 }
@@ -401,23 +410,11 @@ void TfrmImageGallery::GoLocalize() {
 }
 
 void TfrmImageGallery::AppendImageItem() {
-  const int id = WV()->ImageCounter;
-  ListView1->setUpdatesEnabled(false);
-  auto* item = new QListWidgetItem(QString::number(id));
-  item->setData(GalleryImageIndexRole, id - 1);
-  item->setData(GalleryCheckedRole, true);
-  ListView1->addItem(item);
-  ListView1->setUpdatesEnabled(true);
+  ListView1->AppendItem(WV()->ImageCounter);
 }
 
 void TfrmImageGallery::AppendAssemblyItem() {
-  const int id = WV()->AssemblyCounter;
-  ListViewAssembly->setUpdatesEnabled(false);
-  auto* item = new QListWidgetItem(QString::number(id));
-  item->setData(GalleryImageIndexRole, id - 1);
-  item->setData(GalleryCheckedRole, true);
-  ListViewAssembly->addItem(item);
-  ListViewAssembly->setUpdatesEnabled(true);
+  ListViewAssembly->AppendItem(WV()->AssemblyCounter);
 }
 
 void TfrmImageGallery::ClearImageGalery() {
@@ -488,19 +485,21 @@ void TfrmImageGallery::SelectByArrowKey(int key) {
 }
 
 void TfrmImageGallery::HideImageTools() {
-  tbImageGallery->setEnabled(false);
-  tbImageGalleryShowMode->setEnabled(false);
-  ListViewAssembly->show();
-  ListView1->hide();
-  ListViewAssembly->setFocus();
+  ShowPageTools(false);
 }
 
 void TfrmImageGallery::ShowImageTools() {
-  tbImageGallery->setEnabled(true);
-  tbImageGalleryShowMode->setEnabled(true);
-  ListViewAssembly->hide();
-  ListView1->show();
-  ListView1->setFocus();
+  ShowPageTools(true);
+}
+
+void TfrmImageGallery::ShowPageTools(bool pages) {
+  tbImageGallery->setEnabled(pages);
+  tbImageGalleryShowMode->setEnabled(pages);
+  TGalleryListView* shown = pages ? ListView1 : ListViewAssembly;
+  TGalleryListView* hidden = pages ? ListViewAssembly : ListView1;
+  shown->show();
+  hidden->hide();
+  shown->setFocus();
 }
 
 void TfrmImageGallery::ListView1MouseUp(Qt::MouseButton, QPoint point) {

@@ -52,6 +52,8 @@ class TGalleryListView : public QListWidget {
   // The position of the item the list reports as its selected one, or -1 without a selection.
   int ItemIndex() const;
   int SelectedCount() const { return static_cast<int>(selectedItems().size()); }
+  // Appends a ticked item for the record with this id (thumbnail index id - 1).
+  void AppendItem(int id);
   bool Checked(int row) const;
   void SetChecked(int row, bool checked);
   // The list's vertical scroll position in pixels.
@@ -154,6 +156,8 @@ class TfrmImageGallery : public QWidget {
  private:
   QToolButton* AddToolButton(QToolBar* bar, const char* name, QAction* action, bool visible);
   void PreviewSelected(TGalleryListView* list, bool pageList);
+  // The page state (page list shown, page tools enabled) or the result state.
+  void ShowPageTools(bool pages);
 };
 
 class TImageGalleryAppModule : public TAppModule {

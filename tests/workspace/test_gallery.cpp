@@ -103,6 +103,17 @@ class GalleryTest : public ::testing::Test {
     for (const TSeen& s : Probe.Seen) out << s.Command;
     return out;
   }
+  // Exactly one refresh of viewer and footer, both told under the guard with this record
+  // current (field: the page or the result id), and the guard low again afterwards.
+  void ExpectOneRefresh(int TSeen::*field, int id) {
+    ASSERT_EQ(SeenCommands(), QStringList({"show", "footer"}));
+    for (const TSeen& s : Probe.Seen) {
+      EXPECT_EQ(s.*field, id) << s.Command.toStdString();
+      EXPECT_EQ(s.Guard, 1) << s.Command.toStdString();
+    }
+    EXPECT_EQ(WV->Guard, 0);
+    Probe.Seen.clear();
+  }
   QColor PixelAt(int x, int y) { return List->viewport()->grab().toImage().pixelColor(x, y); }
 
   TProbe Probe;
@@ -298,15 +309,9 @@ TEST_F(GalleryTest, ABurstOfSelectionsGivesOneRefreshOfTheLastSelectedPage) {
   EXPECT_TRUE(Probe.Seen.empty());  // nothing before the timer fires
   EXPECT_TRUE(Form->tmrUpdatePreview->isActive());
   SettlePreview();
-  ASSERT_EQ(SeenCommands(), QStringList({"show", "footer"}));
-  for (const TSeen& s : Probe.Seen) {
-    EXPECT_EQ(s.PageId, 4);
-    EXPECT_EQ(s.Guard, 1);
-  }
-  EXPECT_EQ(WV->Guard, 0);
+  ExpectOneRefresh(&TSeen::PageId, 4);
 
   // Two selected items: the page on show stays.
-  Probe.Seen.clear();
   List->item(1)->setSelected(true);
   ASSERT_EQ(List->SelectedCount(), 2);
   SettlePreview();
@@ -317,11 +322,9 @@ TEST_F(GalleryTest, ABurstOfSelectionsGivesOneRefreshOfTheLastSelectedPage) {
   // One of them selected alone is shown.
   TfrmImageGallery::SelectItemAlone(List, 1);
   SettlePreview();
-  ASSERT_EQ(SeenCommands(), QStringList({"show", "footer"}));
-  EXPECT_EQ(Probe.Seen[0].PageId, 2);
+  ExpectOneRefresh(&TSeen::PageId, 2);
 
   // While items are being moved the preview leaves the page, and the guard ends low.
-  Probe.Seen.clear();
   Form->MoveInProgress = true;
   TfrmImageGallery::SelectItemAlone(List, 0);
   SettlePreview();
@@ -333,8 +336,7 @@ TEST_F(GalleryTest, ABurstOfSelectionsGivesOneRefreshOfTheLastSelectedPage) {
   // The main window's tab switch restarts the page list's timer.
   Broadcast<TImageGallery_RefreImage>();
   SettlePreview();
-  ASSERT_EQ(SeenCommands(), QStringList({"show", "footer"}));
-  EXPECT_EQ(Probe.Seen[0].PageId, 1);
+  ExpectOneRefresh(&TSeen::PageId, 1);
 }
 
 TEST_F(GalleryTest, TheResultListShowsItsSelectedPageUnderTheGuard) {
@@ -353,12 +355,7 @@ TEST_F(GalleryTest, TheResultListShowsItsSelectedPageUnderTheGuard) {
   EXPECT_TRUE(Form->tmrUpdatePreviewAssebly->isActive());
   EXPECT_FALSE(Form->tmrUpdatePreview->isActive());
   SettlePreview();
-  ASSERT_EQ(SeenCommands(), QStringList({"show", "footer"}));
-  for (const TSeen& s : Probe.Seen) {
-    EXPECT_EQ(s.ResultId, 1);
-    EXPECT_EQ(s.Guard, 1);
-  }
-  EXPECT_EQ(WV->Guard, 0);
+  ExpectOneRefresh(&TSeen::ResultId, 1);
 
   SendMainMessage(UM_SHOW_GALLERY_PAGE, 0);
   EXPECT_FALSE(Form->ListViewAssembly->isVisible());

@@ -88,8 +88,8 @@ class GalleryTest : public ::testing::Test {
   }
   int ImageIndex(int row) const { return List->item(row)->data(GalleryImageIndexRole).toInt(); }
   // A release of the left button at this client point of the page list.
-  void ReleaseAt(int x, int y) {
-    QTest::mouseRelease(List->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+  void ReleaseAt(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseRelease(List->viewport(), button, Qt::NoModifier, QPoint(x, y));
   }
   // Waits until the preview timers are idle and then a little longer.
   void SettlePreview() {
@@ -223,16 +223,23 @@ TEST_F(GalleryTest, AReleaseInsideATickBoxTogglesItAndOneOnItsBordersDoesNot) {
   struct TCase {
     int X, Y;
     bool Toggles;
+    Qt::MouseButton Button = Qt::LeftButton;
   };
   // Row 2 covers client rows 420 to 629 at scroll position 0.
   const TCase cases[] = {
-      {12, 432, true},  {1, 421, true},   {24, 444, true},   // inside
-      {0, 432, false},  {25, 432, false},                    // left and right border
-      {12, 420, false}, {12, 445, false}, {12, 500, false},  // top line, 25 and more below
+      {12, 432, true},
+      {1, 421, true},
+      {24, 444, true},                   // inside
+      {12, 432, true, Qt::RightButton},  // whatever the button
+      {0, 432, false},
+      {25, 432, false},  // left and right border
+      {12, 420, false},
+      {12, 445, false},
+      {12, 500, false},  // top line, 25 and more below
   };
   for (const TCase& c : cases) {
     const bool before = List->Checked(2);
-    ReleaseAt(c.X, c.Y);
+    ReleaseAt(c.X, c.Y, c.Button);
     EXPECT_EQ(List->Checked(2) != before, c.Toggles) << "release at " << c.X << "," << c.Y;
     if (c.Toggles) {
       EXPECT_EQ(Form->LastToggledIndex, 2);
@@ -420,7 +427,9 @@ TEST_F(GalleryTest, LanguageChangeSetsTheHintsFromTheDictionary) {
 // is saved there as a PNG (under a real X server, as the screen shows it).
 TEST_F(GalleryTest, ThirtyPagesShowTickedThumbnailsAndScrollByPixels) {
   ImportTestPages(30);
-  ASSERT_EQ(List->count(), 30);
+  QStringList order;
+  for (int id = 1; id <= 30; ++id) order << QString::number(id);
+  EXPECT_EQ(Captions(List), order);  // import order, not sorted as text
   for (int i = 0; i < 30; ++i) EXPECT_TRUE(List->Checked(i));
   EXPECT_EQ(SelectedCaptions(List), QStringList({"30"}));
   QScrollBar* bar = List->verticalScrollBar();

@@ -58,6 +58,7 @@ class TGalleryListView : public QListWidget {
   void SetChecked(int row, bool checked);
   // The list's vertical scroll position in pixels.
   int ScrollPos() const;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
  signals:
   // A mouse button was released over the list at this client (viewport) point.
@@ -67,8 +68,8 @@ class TGalleryListView : public QListWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void updateGeometries() override;
+  // A drag offers only a copy, so that a drop outside the list never removes its items.
   Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
-  void scrollTo(const QModelIndex& index, ScrollHint hint) override;
 
  private:
   friend class TfrmImageGallery;

@@ -1,12 +1,610 @@
 #include "imagegalleryf.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+
 #include "dmHead.h"
+#include "uCommands.h"
+#include "uDictionary.h"
+
+TImageGalleryAppModule* ImageGalleryAppModule = nullptr;
+
+namespace {
+
+const QColor TickHighlight(61, 174, 233);  // $E9AE3D
+const QColor TickFrame(0xC0, 0xC0, 0xC0);  // $C0C0C0
+constexpr int PreviewDelayMs = 75;
+
+TmdSkaloWorkValue* WV() {
+  return DataModHead ? DataModHead->WorkValue : nullptr;
+}
+
+// Raises the work value's guard for the life of the object and lowers it at the end, also when
+// a receiver of a broadcast throws.
+class TGuardRaised {
+ public:
+  TGuardRaised() {
+    if (WV()) WV()->Guard = 1;
+  }
+  ~TGuardRaised() {
+    if (WV()) WV()->Guard = 0;
+  }
+  TGuardRaised(const TGuardRaised&) = delete;
+  TGuardRaised& operator=(const TGuardRaised&) = delete;
+};
+
+// A 16 x 16 tool-bar icon drawn with the painter function given.
+QIcon PaintedIcon(const std::function<void(QPainter&)>& draw) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  draw(p);
+  return QIcon(pixmap);
+}
+
+// A turning arrow: an arc of `span` degrees with an arrow head at its end (positive = left).
+QIcon TurnIcon(int span) {
+  return PaintedIcon([span](QPainter& p) {
+    const QRectF box(3, 3, 10, 10);
+    const int start = span > 0 ? -60 : 240;
+    p.setPen(QPen(QColor(40, 90, 160), 1.6));
+    p.drawArc(box, start * 16, span * 16);
+    const double end = (start + span) * M_PI / 180.0;
+    const QPointF tip(8 + 5 * std::cos(end), 8 - 5 * std::sin(end));
+    const double dir = span > 0 ? end + M_PI / 2 : end - M_PI / 2;
+    const QPointF back(tip.x() - 4 * std::cos(dir), tip.y() + 4 * std::sin(dir));
+    const QPointF side(-(back.y() - tip.y()) * 0.6, (back.x() - tip.x()) * 0.6);
+    QPainterPath head;
+    head.moveTo(tip);
+    head.lineTo(back + side);
+    head.lineTo(back - side);
+    head.closeSubpath();
+    p.fillPath(head, QColor(40, 90, 160));
+  });
+}
+
+QIcon TickIcon(bool ticked) {
+  return PaintedIcon([ticked](QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(ticked ? TickHighlight : TickFrame.darker(130));
+    p.setBrush(Qt::white);
+    p.drawRect(2, 2, 11, 11);
+    if (ticked) p.fillRect(5, 5, 6, 6, TickHighlight);
+  });
+}
+
+// The icons of the gallery's tool bars, in the order the buttons refer to them.
+QList<QIcon> GalleryIcons() {
+  QStyle* style = QApplication::style();
+  return {
+      style->standardIcon(QStyle::SP_ArrowUp),                 // 0 up
+      style->standardIcon(QStyle::SP_ArrowDown),               // 1 down
+      style->standardIcon(QStyle::SP_DialogSaveButton),        // 2 save
+      style->standardIcon(QStyle::SP_FileDialogContentsView),  // 3 clipboard
+      TurnIcon(270),                                           // 4 rotate left
+      TurnIcon(-270),                                          // 5 rotate right
+      TurnIcon(-330),                                          // 6 rotate 180
+      PaintedIcon([](QPainter& p) {                            // 7 brightness and contrast
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+        p.setBrush(Qt::black);
+        p.drawPie(QRectF(2.5, 2.5, 11, 11), 90 * 16, 180 * 16);
+      }),
+      style->standardIcon(QStyle::SP_FileDialogListView),  // 8 sort
+      style->standardIcon(QStyle::SP_TrashIcon),           // 9 delete
+      TickIcon(false),                                     // 10 untick all
+      TickIcon(true),                                      // 11 tick all
+  };
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TGalleryItemDelegate
+
+TGalleryItemDelegate::TGalleryItemDelegate(std::function<const TImageList*()> thumbnails,
+                                           std::function<int()> lastToggledIndex, QObject* parent)
+    : QStyledItemDelegate(parent),
+      FThumbnails(std::move(thumbnails)),
+      FLastToggledIndex(std::move(lastToggledIndex)) {}
+
+QSize TGalleryItemDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+  return QSize(TGalleryListView::ThumbSize, TGalleryListView::RowPitch);
+}
+
+void TGalleryItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+  constexpr int thumb = TGalleryListView::ThumbSize;
+  const QRect r = option.rect;
+  const bool selected = option.state & QStyle::State_Selected;
+  const QPalette& pal = option.palette;
+  painter->save();
+
+  // The list's own part: thumbnail and caption, the selection shown around both.
+  const int x = r.left() + std::max(28, (r.width() - thumb) / 2);
+  const QRect thumbRect(x, r.top() + 6, thumb, thumb);
+  const QRect captionRect(x - 3, thumbRect.bottom() + 5, thumb + 6, 22);
+  if (selected) painter->fillRect(thumbRect.adjusted(-3, -3, 3, 3), pal.highlight());
+  const TImageList* images = FThumbnails ? FThumbnails() : nullptr;
+  const int imageIndex = index.data(GalleryImageIndexRole).toInt();
+  if (images && imageIndex >= 0 && imageIndex < images->Count())
+    painter->drawImage(thumbRect, images->Image(imageIndex));
+  if (selected) painter->fillRect(captionRect, pal.highlight());
+  painter->setPen(selected ? pal.highlightedText().color() : pal.text().color());
+  painter->drawText(captionRect, Qt::AlignCenter | Qt::TextSingleLine,
+                    index.data(Qt::DisplayRole).toString());
+
+  // The tick box, in the row's own coordinates.
+  if (FLastToggledIndex) {
+    const bool ticked = index.data(GalleryCheckedRole).toBool();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setBrush(Qt::white);
+    painter->setPen(
+        QPen(index.row() == FLastToggledIndex() || ticked ? TickHighlight : TickFrame, 0));
+    // A stroked rectangle covers its size plus the pen: pixels 5 to 24.
+    painter->drawRect(QRect(r.left() + 5, r.top() + 5, 19, 19));
+    if (ticked) painter->fillRect(QRect(r.left() + 8, r.top() + 8, 14, 14), TickHighlight);
+  }
+  painter->restore();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TGalleryListView
+
+TGalleryListView::TGalleryListView(QWidget* parent) : QListWidget(parent) {
+  setViewMode(QListView::ListMode);
+  setFlow(QListView::TopToBottom);
+  setWrapping(false);
+  setMovement(QListView::Static);
+  setResizeMode(QListView::Adjust);
+  setUniformItemSizes(true);
+  setSpacing(0);
+  setSortingEnabled(false);
+  setIconSize(QSize(ThumbSize, ThumbSize));
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setDragEnabled(true);
+  setDragDropMode(QAbstractItemView::DragOnly);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setFrameShape(QFrame::NoFrame);
+}
+
+int TGalleryListView::ItemIndex() const {
+  const QListWidgetItem* current = currentItem();
+  if (current && current->isSelected()) return row(current);
+  int first = -1;
+  for (const QListWidgetItem* item : selectedItems()) {
+    const int r = row(item);
+    if (first < 0 || r < first) first = r;
+  }
+  return first;
+}
+
+bool TGalleryListView::Checked(int r) const {
+  const QListWidgetItem* it = item(r);
+  return it && it->data(GalleryCheckedRole).toBool();
+}
+
+void TGalleryListView::SetChecked(int r, bool checked) {
+  if (QListWidgetItem* it = item(r)) it->setData(GalleryCheckedRole, checked);
+}
+
+void TGalleryListView::updateGeometries() {
+  QListWidget::updateGeometries();
+  // A wheel notch scrolls three steps: a little over half a row.
+  verticalScrollBar()->setSingleStep(RowPitch / 5);
+}
+
+void TGalleryListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  // Selecting an item in code leaves the list where it is; the callers that want the item in
+  // view scroll to it themselves.
+  if (!FKeepScroll) QListWidget::scrollTo(index, hint);
+}
+
+void TGalleryListView::AppendItem(int id) {
+  setUpdatesEnabled(false);
+  auto* item = new QListWidgetItem(QString::number(id));
+  item->setData(GalleryImageIndexRole, id - 1);
+  item->setData(GalleryCheckedRole, true);
+  addItem(item);
+  setUpdatesEnabled(true);
+}
+
+int TGalleryListView::ScrollPos() const {
+  return verticalScrollBar()->value();
+}
+
+void TGalleryListView::mouseReleaseEvent(QMouseEvent* event) {
+  QListWidget::mouseReleaseEvent(event);
+  emit MouseUp(event->button(), event->position().toPoint());
+}
+
+void TGalleryListView::keyPressEvent(QKeyEvent* event) {
+  // The main window turns these keys into the gallery's Up and Down commands; moving here too
+  // would step twice per key press.
+  if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+    event->ignore();
+    return;
+  }
+  QListWidget::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TfrmImageGallery
 
 TfrmImageGallery::TfrmImageGallery(QWidget* parent) : QWidget(parent) {
   setObjectName("frmImageGallery");
+  resize(264, 533);
+  imgGallery = GalleryIcons();
+
+  auto action = [this](const char* name, int icon) {
+    auto* a = new QAction(this);
+    a->setObjectName(name);
+    a->setIcon(imgGallery.value(icon));
+    amImageGallery << a;
+    return a;
+  };
+  acnImageUP = action("acnImageUP", 0);
+  acnImageDown = action("acnImageDown", 1);
+  acnImageRotateLEFT = action("acnImageRotateLEFT", 4);
+  acnImageDelete = action("acnImageDelete", 9);
+  acnImageSave = action("acnImageSave", 2);
+  acnImageRotateRIGHT = action("acnImageRotateRIGHT", 5);
+  acnImageRotate180 = action("acnImageRotate180", 6);
+  acnImageOption = action("acnImageOption", 7);
+  acnScanSort = action("acnScanSort", 8);
+  acnClipBoard = action("acnClipBoard", 3);
+
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+
+  tbImageGallery = new QToolBar(this);
+  tbImageGallery->setObjectName("tbImageGallery");
+  tbImageGallery->setOrientation(Qt::Vertical);
+  tbImageGallery->setFixedWidth(26);
+  tbImageGallery->setIconSize(QSize(16, 16));
+  tbImageGallery->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  tbImageGallery->setMovable(false);
+  btnUP = AddToolButton(tbImageGallery, "btnUP", acnImageUP, true);
+  btnDOWN = AddToolButton(tbImageGallery, "btnDOWN", acnImageDown, true);
+  tbImageGallery->addSeparator();
+  btnSaveOneImage = AddToolButton(tbImageGallery, "btnSaveOneImage", acnImageSave, false);
+  btnClipBoard = AddToolButton(tbImageGallery, "btnClipBoard", acnClipBoard, false);
+  btnRotate = AddToolButton(tbImageGallery, "btnRotate", acnImageRotateLEFT, true);
+  btnRotateRight = AddToolButton(tbImageGallery, "btnRotateRight", acnImageRotateRIGHT, true);
+  btnRotate180 = AddToolButton(tbImageGallery, "btnRotate180", acnImageRotate180, true);
+  btnOption = AddToolButton(tbImageGallery, "btnOption", acnImageOption, true);
+  tbImageGallery->addSeparator();
+  ToolButton11 = AddToolButton(tbImageGallery, "ToolButton11", acnScanSort, false);
+  tbImageGallery->addSeparator();
+  btnDelete = AddToolButton(tbImageGallery, "btnDelete", acnImageDelete, true);
+  outer->addWidget(tbImageGallery);
+
+  pnlListView = new QWidget(this);
+  pnlListView->setObjectName("pnlListView");
+  auto* inner = new QVBoxLayout(pnlListView);
+  inner->setContentsMargins(0, 0, 0, 0);
+  inner->setSpacing(0);
+  outer->addWidget(pnlListView, 1);
+
+  ListViewAssembly = new TGalleryListView(pnlListView);
+  ListViewAssembly->setObjectName("ListViewAssembly");
+  ListViewAssembly->setItemDelegate(new TGalleryItemDelegate(
+      [] { return DataModHead ? DataModHead->imgAssembly : nullptr; }, {}, ListViewAssembly));
+  ListViewAssembly->hide();
+  inner->addWidget(ListViewAssembly, 1);
+
+  ListView1 = new TGalleryListView(pnlListView);
+  ListView1->setObjectName("ListView1");
+  ListView1->setItemDelegate(
+      new TGalleryItemDelegate([] { return DataModHead ? DataModHead->imgLST : nullptr; },
+                               [this] { return LastToggledIndex; }, ListView1));
+  inner->addWidget(ListView1, 1);
+
+  tbImageGalleryShowMode = new QToolBar(pnlListView);
+  tbImageGalleryShowMode->setObjectName("tbImageGalleryShowMode");
+  tbImageGalleryShowMode->setFixedHeight(23);
+  tbImageGalleryShowMode->setIconSize(QSize(16, 16));
+  tbImageGalleryShowMode->setMovable(false);
+  btnCheckAll = AddToolButton(tbImageGalleryShowMode, "btnCheckAll", nullptr, true);
+  btnCheckAll->setIcon(imgGallery.value(11));
+  btnUnCheckAll = AddToolButton(tbImageGalleryShowMode, "btnUnCheckAll", nullptr, true);
+  btnUnCheckAll->setIcon(imgGallery.value(10));
+  inner->addWidget(tbImageGalleryShowMode);
+
+  tmrUpdatePreview = new QTimer(this);
+  tmrUpdatePreview->setObjectName("tmrUpdatePreview");
+  tmrUpdatePreviewAssebly = new QTimer(this);
+  tmrUpdatePreviewAssebly->setObjectName("tmrUpdatePreviewAssebly");
+  for (QTimer* timer : {tmrUpdatePreview, tmrUpdatePreviewAssebly}) {
+    timer->setInterval(PreviewDelayMs);
+    timer->setSingleShot(true);
+  }
+
+  connect(ListView1, &TGalleryListView::MouseUp, this, &TfrmImageGallery::ListView1MouseUp);
+  connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this](const QItemSelection& selected) { ListView1SelectItem(!selected.isEmpty()); });
+  connect(
+      ListViewAssembly->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+      [this](const QItemSelection& selected) { ListViewAssemblySelectItem(!selected.isEmpty()); });
+  connect(tmrUpdatePreview, &QTimer::timeout, this, &TfrmImageGallery::tmrUpdatePreviewTimer);
+  connect(tmrUpdatePreviewAssebly, &QTimer::timeout, this,
+          &TfrmImageGallery::tmrUpdatePreviewAsseblyTimer);
+  connect(btnCheckAll, &QToolButton::clicked, this, &TfrmImageGallery::btnCheckAllClick);
+  connect(btnUnCheckAll, &QToolButton::clicked, this, &TfrmImageGallery::btnUnCheckAllClick);
+
+  FormCreate();
+}
+
+TfrmImageGallery::~TfrmImageGallery() {
+  FormDestroy();
+}
+
+QToolButton* TfrmImageGallery::AddToolButton(QToolBar* bar, const char* name, QAction* action,
+                                             bool visible) {
+  auto* button = new QToolButton(bar);
+  button->setObjectName(name);
+  button->setFixedSize(24, 23);
+  button->setAutoRaise(true);
+  button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  if (action) button->setDefaultAction(action);
+  bar->addWidget(button)->setVisible(visible);
+  return button;
+}
+
+void TfrmImageGallery::FormCreate() {
+  MoveInProgress = false;
+  GoLocalize();
+}
+
+void TfrmImageGallery::FormDestroy() {
+  tmrUpdatePreview->stop();
+  tmrUpdatePreviewAssebly->stop();
+  MovedItems.clear();
+}
+
+void TfrmImageGallery::GoLocalize() {
+  // The tool buttons show icons only, so of the captions only the hints are seen.
+  struct TText {
+    QAction* Action;
+    QToolButton* Button;
+    const char* Key;
+    bool Caption;
+  };
+  const TText texts[] = {
+      {acnImageRotateLEFT, nullptr, "btnTurnToLeft", true},
+      {acnImageRotateRIGHT, nullptr, "btnTurnToRight", true},
+      {acnImageRotate180, nullptr, "btnRotate180", true},
+      {nullptr, btnCheckAll, "btnCheckAll", false},
+      {nullptr, btnUnCheckAll, "btnUnCheckAll", false},
+      {acnImageUP, nullptr, "imgToUp", false},
+      {acnImageDown, nullptr, "imgToDown", false},
+      {acnImageDelete, nullptr, "imgDelete", false},
+      {acnImageOption, nullptr, "imgOption", false},
+      {acnClipBoard, nullptr, "imgClipBoard", false},
+      {acnImageSave, nullptr, "btnSaveOneImage", false},
+  };
+  for (const TText& t : texts) {
+    const QString text = UiText(t.Key);
+    if (t.Action) {
+      if (t.Caption) t.Action->setText(text);
+      t.Action->setToolTip(text);
+    } else {
+      if (t.Caption) t.Button->setText(text);
+      t.Button->setToolTip(text);
+    }
+  }
+}
+
+void TfrmImageGallery::AppendImageItem() {
+  ListView1->AppendItem(WV()->ImageCounter);
+}
+
+void TfrmImageGallery::AppendAssemblyItem() {
+  ListViewAssembly->AppendItem(WV()->AssemblyCounter);
+}
+
+void TfrmImageGallery::ClearImageGalery() {
+  ListView1->clear();
+  WV()->ImageCounter = 0;
+  DataModHead->imgLST->Clear();
+}
+
+void TfrmImageGallery::ClearImageGaleryAssembly() {
+  ListViewAssembly->clear();
+  WV()->AssemblyCounter = 0;
+  DataModHead->imgAssembly->Clear();
+}
+
+void TfrmImageGallery::RestartPreviewTimer() {
+  tmrUpdatePreview->stop();
+  tmrUpdatePreview->start();
+}
+
+void TfrmImageGallery::RestartAssemblyPreviewTimer() {
+  tmrUpdatePreviewAssebly->stop();
+  tmrUpdatePreviewAssebly->start();
+}
+
+void TfrmImageGallery::CollectCheckedPages() {
+  QStringList& ids = WV()->SelectedIds;
+  ids.clear();
+  for (int i = 0; i < ListView1->count(); ++i)
+    if (ListView1->Checked(i)) ids << ListView1->item(i)->text();
+}
+
+void TfrmImageGallery::SelectItemAlone(TGalleryListView* list, int row) {
+  if (row < 0 || row >= list->count()) return;
+  list->FKeepScroll = true;
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->clearSelection();
+  list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->FKeepScroll = false;
+}
+
+void TfrmImageGallery::SelectItemById(TGalleryListView* list, int id) {
+  const QString caption = QString::number(id);
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->text() == caption) {
+      SelectItemAlone(list, i);
+      return;
+    }
+}
+
+void TfrmImageGallery::SelectByArrowKey(int key) {
+  const TDataSet* shown = DataModHead->dsImages->DataSet;
+  TGalleryListView* list = shown == DataModHead->mdImages     ? ListView1
+                           : shown == DataModHead->mdAssembly ? ListViewAssembly
+                                                              : nullptr;
+  if (!list || list->count() == 0) return;
+  const int index = list->ItemIndex();
+  int target = -1;
+  if (index < 0)
+    target = 0;  // without a selection either key starts at the first item
+  else if (key == Qt::Key_Up && index > 0)
+    target = index - 1;
+  else if (key == Qt::Key_Down && index + 1 < list->count())
+    target = index + 1;
+  if (target < 0) return;
+  SelectItemAlone(list, target);
+  list->scrollToItem(list->item(target), QAbstractItemView::EnsureVisible);
+}
+
+void TfrmImageGallery::HideImageTools() {
+  ShowPageTools(false);
+}
+
+void TfrmImageGallery::ShowImageTools() {
+  ShowPageTools(true);
+}
+
+void TfrmImageGallery::ShowPageTools(bool pages) {
+  tbImageGallery->setEnabled(pages);
+  tbImageGalleryShowMode->setEnabled(pages);
+  TGalleryListView* shown = pages ? ListView1 : ListViewAssembly;
+  TGalleryListView* hidden = pages ? ListViewAssembly : ListView1;
+  shown->show();
+  hidden->hide();
+  shown->setFocus();
+}
+
+void TfrmImageGallery::ListView1MouseUp(Qt::MouseButton, QPoint point) {
+  const int x = point.x();
+  const int y = point.y();
+  const int p = ListView1->ScrollPos();
+  QListWidgetItem* item = ListView1->itemAt(x + 25, y + 25);
+  if (!item) return;
+  const int i = ListView1->row(item);
+  const int top = i * TGalleryListView::RowPitch;
+  if (!(0 < x && x < 25 && top < p + y && p + y < top + 25)) return;
+  LastToggledIndex = i;
+  ListView1->SetChecked(i, !ListView1->Checked(i));
+  ListView1->viewport()->update();
+}
+
+void TfrmImageGallery::ListView1SelectItem(bool selected) {
+  if (selected) RestartPreviewTimer();
+}
+
+void TfrmImageGallery::ListViewAssemblySelectItem(bool selected) {
+  if (selected) RestartAssemblyPreviewTimer();
+}
+
+void TfrmImageGallery::PreviewSelected(TGalleryListView* list, bool pageList) {
+  if (list->count() == 0 || list->SelectedCount() != 1) return;
+  const int id = list->selectedItems().first()->text().toInt();
+  const TGuardRaised guard;
+  if (pageList && MoveInProgress) return;
+  TDataSet* table = pageList ? static_cast<TDataSet*>(DataModHead->mdImages)
+                             : static_cast<TDataSet*>(DataModHead->mdAssembly);
+  if (table->Active()) {
+    table->First();
+    if (pageList)
+      DataModHead->mdImages->LocateId(id);
+    else
+      DataModHead->mdAssembly->LocateId(id);
+  }
+  Broadcast<TImageViewer_ShowCurImage>();
+  Broadcast<TFooterWindow_Refresh>();
+}
+
+void TfrmImageGallery::tmrUpdatePreviewTimer() {
+  tmrUpdatePreview->stop();
+  PreviewSelected(ListView1, true);
+}
+
+void TfrmImageGallery::tmrUpdatePreviewAsseblyTimer() {
+  tmrUpdatePreviewAssebly->stop();
+  PreviewSelected(ListViewAssembly, false);
+}
+
+void TfrmImageGallery::btnCheckAllClick() {
+  for (int i = 0; i < ListView1->count(); ++i) ListView1->SetChecked(i, true);
+  ListView1->viewport()->update();
+}
+
+void TfrmImageGallery::btnUnCheckAllClick() {
+  for (int i = 0; i < ListView1->count(); ++i) ListView1->SetChecked(i, false);
+  ListView1->viewport()->update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TImageGalleryAppModule
+
+TImageGalleryAppModule::TImageGalleryAppModule(QObject* owner) : TAppModule(owner) {}
+
+TImageGalleryAppModule::~TImageGalleryAppModule() {
+  if (ImageGalleryAppModule == this) ImageGalleryAppModule = nullptr;
 }
 
 void TImageGalleryAppModule::DataModuleCreate() {
-  FForm = new TfrmImageGallery;
-  DockForm(FForm, DataModHead->PanelLeft);
+  TAppModule::DataModuleCreate();
+  ImageGalleryAppModule = this;
+  GalleryForm = new TfrmImageGallery;
+  DockForm(GalleryForm, DataModHead->PanelLeft);
+}
+
+void TImageGalleryAppModule::HandleCommand(TCustomCommand* cmd) {
+  TfrmImageGallery* form = GalleryForm;
+  if (!form) return;
+  if (IsCommand<TSelectItemGlobalCounter>(cmd))
+    form->SelectItemById(form->ListView1, DataModHead->WorkValue->ImageCounter);
+  else if (IsCommand<TSelectItemGlobalCounterAssembly>(cmd))
+    form->SelectItemById(form->ListViewAssembly, DataModHead->WorkValue->AssemblyCounter);
+  else if (IsCommand<TImageGalleryCountSelectImage>(cmd))
+    form->CollectCheckedPages();
+  else if (IsCommand<TImageGallery_RefreImage>(cmd))
+    form->RestartPreviewTimer();
+  else if (IsCommand<TImageen_AppendImage>(cmd))
+    form->AppendImageItem();
+  else if (IsCommand<TChangeLanguage>(cmd))
+    form->GoLocalize();
+  else if (IsCommand<TImageen_ClearImageGalery>(cmd))
+    form->ClearImageGalery();
+  else if (IsCommand<TImageen_ClearImageAssembly>(cmd))
+    form->ClearImageGaleryAssembly();
+  else if (IsCommand<TImageen_VK_UP>(cmd))
+    form->SelectByArrowKey(Qt::Key_Up);
+  else if (IsCommand<TImageen_VK_DOWN>(cmd))
+    form->SelectByArrowKey(Qt::Key_Down);
+  else if (IsCommand<THideImageTools>(cmd))
+    form->HideImageTools();
+  else if (IsCommand<TShowImageTools>(cmd))
+    form->ShowImageTools();
+  else if (IsCommand<TImageen_AppendImageAssembly>(cmd))
+    form->AppendAssemblyItem();
 }

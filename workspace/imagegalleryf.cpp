@@ -473,9 +473,8 @@ void TfrmImageGallery::SelectByArrowKey(int key) {
   if (!list || list->count() == 0) return;
   const int index = list->ItemIndex();
   int target = -1;
-  if (index < 0)
-    target = 0;  // without a selection either key starts at the first item
-  else if (key == Qt::Key_Up && index > 0)
+  // Without a selection the index is -1: Down then starts at the first item, Up does nothing.
+  if (key == Qt::Key_Up && index > 0)
     target = index - 1;
   else if (key == Qt::Key_Down && index + 1 < list->count())
     target = index + 1;

@@ -374,11 +374,11 @@ TEST_F(GalleryTest, TheResultListShowsItsSelectedPageUnderTheGuard) {
 TEST_F(GalleryTest, ArrowCommandsMoveTheSelectionOfTheShownList) {
   ImportTestPages(6);
   AddTestResultPages(2);
-  for (int key : {Qt::Key_Up, Qt::Key_Down}) {
-    List->clearSelection();
-    Form->SelectByArrowKey(key);
-    EXPECT_EQ(SelectedCaptions(List), QStringList({"1"})) << "no selection, key " << key;
-  }
+  List->clearSelection();
+  Form->SelectByArrowKey(Qt::Key_Up);  // no selection: Up has no item above to go to
+  EXPECT_TRUE(SelectedCaptions(List).isEmpty());
+  Form->SelectByArrowKey(Qt::Key_Down);  // no selection: Down starts at the first item
+  EXPECT_EQ(SelectedCaptions(List), QStringList({"1"}));
   Broadcast<TImageen_VK_UP>();  // at the first item: nothing
   EXPECT_EQ(SelectedCaptions(List), QStringList({"1"}));
   for (int i = 0; i < 5; ++i) Broadcast<TImageen_VK_DOWN>();

@@ -1,5 +1,7 @@
 #include "uApplication.h"
 
+#include <QKeyEvent>
+
 #include "uDialogs.h"
 #include "uErrors.h"
 
@@ -14,8 +16,45 @@ TSkaloApplication::~TSkaloApplication() {
   if (Application == this) Application = nullptr;
 }
 
+// A key press reaches notify several times: for the platform window, for the focus widget, and
+// again when a widget hands the same event on to another. Only the first delivery to a widget
+// counts as the key-down message.
+void TSkaloApplication::UserInput(QObject* receiver, QEvent* event) {
+  if (FKeysInFlight.contains(event) || !OnUserInput) return;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  int code = 0;
+  switch (key->key()) {
+    case Qt::Key_Left:
+      code = 37;
+      break;
+    case Qt::Key_Up:
+      code = 38;
+      break;
+    case Qt::Key_Right:
+      code = 39;
+      break;
+    case Qt::Key_Down:
+      code = 40;
+      break;
+    default:
+      code = key->key() < 0x80 ? key->key() : 0;
+      break;
+  }
+  (void)receiver;
+  OnUserInput(256, code);
+}
+
 bool TSkaloApplication::notify(QObject* receiver, QEvent* event) {
   try {
+    if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {
+      UserInput(receiver, event);
+      FKeysInFlight.append(event);
+      struct TInFlight {
+        QList<QEvent*>& L;
+        ~TInFlight() { L.removeLast(); }
+      } inFlight{FKeysInFlight};
+      return QApplication::notify(receiver, event);
+    }
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {
     ShowException(e);
@@ -25,7 +64,9 @@ bool TSkaloApplication::notify(QObject* receiver, QEvent* event) {
   return false;
 }
 
-void TSkaloApplication::AddComponent(QObject* component) { FComponents.append(component); }
+void TSkaloApplication::AddComponent(QObject* component) {
+  FComponents.append(component);
+}
 
 QObject* TSkaloApplication::FindComponent(const QString& name) const {
   for (const auto& c : FComponents)
@@ -46,7 +87,9 @@ void TSkaloApplication::FreeComponents() {
   }
 }
 
-void ShowException(const std::exception& e) { Dialogs()->ShowError(ExceptionText(e)); }
+void ShowException(const std::exception& e) {
+  Dialogs()->ShowError(ExceptionText(e));
+}
 
 void RunCreationHandler(const std::function<void()>& handler) {
   try {

@@ -11,7 +11,9 @@ namespace {
 TDialogService DefaultService;
 TDialogService* Current = nullptr;
 
-QWidget* ActiveParent() { return QApplication::activeWindow(); }
+QWidget* ActiveParent() {
+  return QApplication::activeWindow();
+}
 
 void Caption(QMessageBox& box, QMessageBox::StandardButton button, const TDialogCaptions& c,
              const QString& key) {
@@ -23,9 +25,17 @@ void Caption(QMessageBox& box, QMessageBox::StandardButton button, const TDialog
 
 }  // namespace
 
-TDialogService* Dialogs() { return Current ? Current : &DefaultService; }
+TDialogService* Dialogs() {
+  return Current ? Current : &DefaultService;
+}
 
-void SetDialogService(TDialogService* service) { Current = service; }
+TDialogService& DefaultDialogService() {
+  return DefaultService;
+}
+
+void SetDialogService(TDialogService* service) {
+  Current = service;
+}
 
 void TDialogService::ShowMessage(const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
@@ -62,4 +72,6 @@ QStringList TDialogService::GetOpenFileNames(QWidget* parent, const QString& tit
                                        QFileDialog::DontUseNativeDialog);
 }
 
-bool TDialogService::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool TDialogService::OpenUrl(const QUrl& url) {
+  return QDesktopServices::openUrl(url);
+}

@@ -9,8 +9,17 @@
 
 class QWidget;
 
-enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
-                    mrYes = 6, mrNo = 7, mrClose = 11 };
+enum TModalResult {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+  mrRetry = 4,
+  mrIgnore = 5,
+  mrYes = 6,
+  mrNo = 7,
+  mrClose = 11
+};
 
 // The standard dialog texts: titles and button captions, by dictionary key.
 struct TDialogCaptions {
@@ -39,7 +48,11 @@ class TDialogService {
 };
 
 TDialogService* Dialogs();
+// The interactive service, whatever service is installed.
+TDialogService& DefaultDialogService();
 // Installs a service (not owned) in place of the interactive one; null restores the default.
 void SetDialogService(TDialogService* service);
 
-inline void ShowMessage(const QString& text) { Dialogs()->ShowMessage(text); }
+inline void ShowMessage(const QString& text) {
+  Dialogs()->ShowMessage(text);
+}

@@ -6,7 +6,9 @@
 #include "uCommands.h"
 #include "uModuleFactory.h"
 
-TAppConsole::TAppConsole() { setObjectName("AppConsole"); }
+TAppConsole::TAppConsole() {
+  setObjectName("AppConsole");
+}
 
 void TAppConsole::DataModuleCreate() {
   MainF = Application ? Application->CreateForm<TMainF>() : new TMainF;

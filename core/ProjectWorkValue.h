@@ -170,27 +170,13 @@ class TmdSkaloWorkValue : public TSkaloWorkValue {
   void DeleteWorkFiles();
 
   // Operations of the later subsystems, reached through Operations.
-  void LoadImages(int mode) {
-    if (Operations.LoadImages) Operations.LoadImages(mode);
-  }
-  void ClearWorkspace() {
-    if (Operations.ClearWorkspace) Operations.ClearWorkspace();
-  }
-  void BuildAssembly() {
-    if (Operations.BuildAssembly) Operations.BuildAssembly();
-  }
-  void ExportDocument() {
-    if (Operations.ExportDocument) Operations.ExportDocument();
-  }
-  void SaveImageFiles() {
-    if (Operations.SaveImageFiles) Operations.SaveImageFiles();
-  }
-  void SaveTiffFiles() {
-    if (Operations.SaveTiffFiles) Operations.SaveTiffFiles();
-  }
-  void SaveOcrText() {
-    if (Operations.SaveOcrText) Operations.SaveOcrText();
-  }
+  void LoadImages(int mode) { if (Operations.LoadImages) Operations.LoadImages(mode); }
+  void ClearWorkspace() { if (Operations.ClearWorkspace) Operations.ClearWorkspace(); }
+  void BuildAssembly() { if (Operations.BuildAssembly) Operations.BuildAssembly(); }
+  void ExportDocument() { if (Operations.ExportDocument) Operations.ExportDocument(); }
+  void SaveImageFiles() { if (Operations.SaveImageFiles) Operations.SaveImageFiles(); }
+  void SaveTiffFiles() { if (Operations.SaveTiffFiles) Operations.SaveTiffFiles(); }
+  void SaveOcrText() { if (Operations.SaveOcrText) Operations.SaveOcrText(); }
   TWorkValueOperations Operations;
 
   uint8_t OcrMode = 0;

@@ -47,8 +47,7 @@ TDataModHead::TDataModHead() {
   };
   acnOpen = action("acnOpen", "Open", QStyle::SP_DialogOpenButton, &TDataModHead::acnOpenExecute);
   acnClear = action("acnClear", "Clear", QStyle::SP_TrashIcon, &TDataModHead::acnClearExecute);
-  acnScaner =
-      action("acnScaner", "Scaner", QStyle::SP_ComputerIcon, &TDataModHead::acnScanerExecute);
+  acnScaner = action("acnScaner", "Scaner", QStyle::SP_ComputerIcon, &TDataModHead::acnScanerExecute);
   acnToFasten = action("acnToFasten", "Edit", QStyle::SP_FileDialogContentsView,
                        &TDataModHead::acnToFastenExecute);
   acnRecog = action("acnRecog", "Recognize", QStyle::SP_FileDialogDetailedView,
@@ -56,8 +55,8 @@ TDataModHead::TDataModHead() {
   acnSave = action("acnSave", "Save", QStyle::SP_DialogSaveButton, &TDataModHead::acnSaveExecute);
   acnPDF = action("acnPDF", "PDF", QStyle::SP_FileIcon, &TDataModHead::acnPDFExecute);
   acnMSWord = action("acnMSWord", "RTF", QStyle::SP_FileLinkIcon, &TDataModHead::acnMSWordExecute);
-  actionOption =
-      action("actionOption", "Option", QStyle::SP_CustomBase, &TDataModHead::actionOptionExecute);
+  actionOption = action("actionOption", "Option", QStyle::SP_CustomBase,
+                        &TDataModHead::actionOptionExecute);
 
   mdImages = new TImagesTable("mdImages");
   mdAssembly = new TAssemblyTable("mdAssembly");
@@ -120,9 +119,7 @@ void TDataModHead::DataModuleDestroy() {
     Dialogs()->ShowError(QString("The settings could not be saved to %1.").arg(path));
 }
 
-int TDataModHead::ZoomOfItem(int n) {
-  return ZoomSteps[n];
-}
+int TDataModHead::ZoomOfItem(int n) { return ZoomSteps[n]; }
 
 void TDataModHead::CheckZoomMenuItem(int n) {
   const QList<QAction*> items = popSize->actions();
@@ -144,17 +141,11 @@ void TDataModHead::RunModalDialog(const std::function<QDialog*()>& create,
   try {
     dialog->exec();
   } catch (...) {
-    if (Application)
-      Application->FreeComponent(dialog);
-    else
-      delete dialog;
+    if (Application) Application->FreeComponent(dialog); else delete dialog;
     throw;
   }
   QObject* found = Application ? Application->FindComponent(formName) : nullptr;
-  if (Application)
-    Application->FreeComponent(found ? found : dialog);
-  else
-    delete dialog;
+  if (Application) Application->FreeComponent(found ? found : dialog); else delete dialog;
 }
 
 void TDataModHead::acnOpenExecute() {
@@ -163,13 +154,9 @@ void TDataModHead::acnOpenExecute() {
   WorkValue->LoadImages(1);
 }
 
-void TDataModHead::acnClearExecute() {
-  WorkValue->ClearWorkspace();
-}
+void TDataModHead::acnClearExecute() { WorkValue->ClearWorkspace(); }
 
-void TDataModHead::acnScanerExecute() {
-  RunModalDialog(CreateScanDialog, "frmScan");
-}
+void TDataModHead::acnScanerExecute() { RunModalDialog(CreateScanDialog, "frmScan"); }
 
 void TDataModHead::acnToFastenExecute() {
   Broadcast<TAssemblyOptionAssemblyShow>();
@@ -213,6 +200,4 @@ void TDataModHead::acnMSWordExecute() {
   WorkValue->ExportDocument();
 }
 
-void TDataModHead::actionOptionExecute() {
-  RunModalDialog(CreateOptionsDialog, "frmOptions");
-}
+void TDataModHead::actionOptionExecute() { RunModalDialog(CreateOptionsDialog, "frmOptions"); }

@@ -6,9 +6,7 @@
 #include "uCommands.h"
 #include "uModuleFactory.h"
 
-TAppConsole::TAppConsole() {
-  setObjectName("AppConsole");
-}
+TAppConsole::TAppConsole() { setObjectName("AppConsole"); }
 
 void TAppConsole::DataModuleCreate() {
   MainF = Application ? Application->CreateForm<TMainF>() : new TMainF;

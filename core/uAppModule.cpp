@@ -5,9 +5,7 @@
 
 TAppModule::TAppModule(QObject* owner) : QObject(nullptr), FOwner(owner) {}
 
-TAppModule::~TAppModule() {
-  delete FForm.data();
-}
+TAppModule::~TAppModule() { delete FForm.data(); }
 
 void TAppModule::HandleCommand(TCustomCommand*) {}
 

@@ -21,25 +21,10 @@ TSkaloApplication::~TSkaloApplication() {
 // counts as the key-down message.
 void TSkaloApplication::UserInput(QObject* receiver, QEvent* event) {
   if (FKeysInFlight.contains(event) || !OnUserInput) return;
-  const auto* key = static_cast<QKeyEvent*>(event);
-  int code = 0;
-  switch (key->key()) {
-    case Qt::Key_Left:
-      code = 37;
-      break;
-    case Qt::Key_Up:
-      code = 38;
-      break;
-    case Qt::Key_Right:
-      code = 39;
-      break;
-    case Qt::Key_Down:
-      code = 40;
-      break;
-    default:
-      code = key->key() < 0x80 ? key->key() : 0;
-      break;
-  }
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  // Qt's arrow keys (left, up, right, down in this order) as the platform's codes 37 to 40.
+  const int code = key >= Qt::Key_Left && key <= Qt::Key_Down ? 37 + (key - Qt::Key_Left)
+                                                              : (key < 0x80 ? key : 0);
   (void)receiver;
   OnUserInput(256, code);
 }
@@ -64,9 +49,7 @@ bool TSkaloApplication::notify(QObject* receiver, QEvent* event) {
   return false;
 }
 
-void TSkaloApplication::AddComponent(QObject* component) {
-  FComponents.append(component);
-}
+void TSkaloApplication::AddComponent(QObject* component) { FComponents.append(component); }
 
 QObject* TSkaloApplication::FindComponent(const QString& name) const {
   for (const auto& c : FComponents)
@@ -87,9 +70,7 @@ void TSkaloApplication::FreeComponents() {
   }
 }
 
-void ShowException(const std::exception& e) {
-  Dialogs()->ShowError(ExceptionText(e));
-}
+void ShowException(const std::exception& e) { Dialogs()->ShowError(ExceptionText(e)); }
 
 void RunCreationHandler(const std::function<void()>& handler) {
   try {

@@ -9,9 +9,7 @@ void TMediator::Broadcast(std::unique_ptr<TCustomCommand> cmd) {
   for (int i = 0; i < count; ++i) FModules[i]->HandleCommand(cmd.get());
 }
 
-void TMediator::Register(TAppModule* module) {
-  FModules.push_back(module);
-}
+void TMediator::Register(TAppModule* module) { FModules.push_back(module); }
 
 void CreateMediator() {
   if (!Mediator) Mediator = new TMediator;

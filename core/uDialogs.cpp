@@ -11,9 +11,7 @@ namespace {
 TDialogService DefaultService;
 TDialogService* Current = nullptr;
 
-QWidget* ActiveParent() {
-  return QApplication::activeWindow();
-}
+QWidget* ActiveParent() { return QApplication::activeWindow(); }
 
 void Caption(QMessageBox& box, QMessageBox::StandardButton button, const TDialogCaptions& c,
              const QString& key) {
@@ -25,17 +23,11 @@ void Caption(QMessageBox& box, QMessageBox::StandardButton button, const TDialog
 
 }  // namespace
 
-TDialogService* Dialogs() {
-  return Current ? Current : &DefaultService;
-}
+TDialogService* Dialogs() { return Current ? Current : &DefaultService; }
 
-TDialogService& DefaultDialogService() {
-  return DefaultService;
-}
+TDialogService& DefaultDialogService() { return DefaultService; }
 
-void SetDialogService(TDialogService* service) {
-  Current = service;
-}
+void SetDialogService(TDialogService* service) { Current = service; }
 
 void TDialogService::ShowMessage(const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
@@ -72,6 +64,4 @@ QStringList TDialogService::GetOpenFileNames(QWidget* parent, const QString& tit
                                        QFileDialog::DontUseNativeDialog);
 }
 
-bool TDialogService::OpenUrl(const QUrl& url) {
-  return QDesktopServices::openUrl(url);
-}
+bool TDialogService::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }

@@ -9,17 +9,8 @@
 
 class QWidget;
 
-enum TModalResult {
-  mrNone = 0,
-  mrOk = 1,
-  mrCancel = 2,
-  mrAbort = 3,
-  mrRetry = 4,
-  mrIgnore = 5,
-  mrYes = 6,
-  mrNo = 7,
-  mrClose = 11
-};
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
+                    mrYes = 6, mrNo = 7, mrClose = 11 };
 
 // The standard dialog texts: titles and button captions, by dictionary key.
 struct TDialogCaptions {
@@ -53,6 +44,4 @@ TDialogService& DefaultDialogService();
 // Installs a service (not owned) in place of the interactive one; null restores the default.
 void SetDialogService(TDialogService* service);
 
-inline void ShowMessage(const QString& text) {
-  Dialogs()->ShowMessage(text);
-}
+inline void ShowMessage(const QString& text) { Dialogs()->ShowMessage(text); }

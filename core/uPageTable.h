@@ -35,9 +35,7 @@ class TDataSet {
 
   // Suspends the display updates of the table's views while records are edited.
   void DisableControls() { ++FDisabled; }
-  void EnableControls() {
-    if (FDisabled > 0) --FDisabled;
-  }
+  void EnableControls() { if (FDisabled > 0) --FDisabled; }
   bool ControlsDisabled() const { return FDisabled > 0; }
 
  protected:
@@ -85,8 +83,7 @@ class TPageTable : public TDataSet {
   void Edit() {
     CheckActive();
     CheckBrowse();
-    if (FRecords.empty())
-      throw EDatabaseError(QString("%1: cannot edit an empty table").arg(FName));
+    if (FRecords.empty()) throw EDatabaseError(QString("%1: cannot edit an empty table").arg(FName));
     FBuffer = FRecords[FCursor];
     FState = dsEdit;
   }
@@ -107,8 +104,7 @@ class TPageTable : public TDataSet {
   void Delete() {
     CheckActive();
     CheckBrowse();
-    if (FRecords.empty())
-      throw EDatabaseError(QString("%1: cannot delete from an empty table").arg(FName));
+    if (FRecords.empty()) throw EDatabaseError(QString("%1: cannot delete from an empty table").arg(FName));
     FRecords.erase(FRecords.begin() + FCursor);
     Moved(FCursor >= static_cast<int>(FRecords.size()) ? static_cast<int>(FRecords.size()) - 1
                                                        : FCursor);

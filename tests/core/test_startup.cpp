@@ -25,8 +25,8 @@ class TProbeModule : public TAppModule {
       : TAppModule(owner), FName(std::move(name)), FIndex(index) {}
   QString ModuleName() const override { return FName; }
   void DataModuleCreate() override {
-    QWidget* panels[] = {DataModHead->PanelLeft, DataModHead->PanelCentre, DataModHead->PanelFooter,
-                         DataModHead->PanelRight};
+    QWidget* panels[] = {DataModHead->PanelLeft, DataModHead->PanelCentre,
+                         DataModHead->PanelFooter, DataModHead->PanelRight};
     auto* form = new QWidget;
     form->setObjectName("form" + FName);
     DockForm(form, panels[FIndex]);
@@ -46,8 +46,9 @@ TCodeModuleSteps ProbeSteps() {
   steps.RegisterModules = [] {
     const char* names[] = {"gallery", "viewer", "footer", "options"};
     for (int i = 0; i < 4; ++i)
-      ModuleFactory->RegisterModuleClass(
-          i, [i, names](QObject* o) { return new TProbeModule(o, names[i], nullptr, i); });
+      ModuleFactory->RegisterModuleClass(i, [i, names](QObject* o) {
+        return new TProbeModule(o, names[i], nullptr, i);
+      });
   };
   return steps;
 }
@@ -115,8 +116,7 @@ TEST(StartUp, FirstRunCreatesFoldersRegistersModulesAndWritesSettingsAtExit) {
   const QString ini = home.Config() + "skalodesk/params.ini";
   const QByteArray first = ReadFile(ini);
   ASSERT_FALSE(first.isEmpty());
-  EXPECT_TRUE(first.startsWith("lang=english\nlang_first=1\nSaveCurFolder=/docs\nwm_use=0\n"))
-      << first.constData();
+  EXPECT_TRUE(first.startsWith("lang=english\nlang_first=1\nSaveCurFolder=/docs\nwm_use=0\n")) << first.constData();
   EXPECT_TRUE(first.contains("\njpeg_quality=4\n"));
   // The work files survive a run without DeleteTempFilesAtEndWork.
   EXPECT_TRUE(QFile::exists(home.Temp() + "skalodesk/scandocs/scandoc1.bmp"));
@@ -132,13 +132,11 @@ TEST(StartUp, FirstRunCreatesFoldersRegistersModulesAndWritesSettingsAtExit) {
 TEST(StartUp, DeleteTempFilesAtEndWorkEmptiesTheWorkFolders) {
   TTestHome home;
   TRecordingDialogs dialogs;
-  WriteFile(home.Config() + "skalodesk/params.ini",
-            "lang=english\nDeleteTempFilesAtEndWork=true\n");
+  WriteFile(home.Config() + "skalodesk/params.ini", "lang=english\nDeleteTempFilesAtEndWork=true\n");
   {
     TProgramRun run;
     WriteFile(DataModHead->WorkValue->AssemblyDir + "Assembly_1.png", "x");
   }
   EXPECT_FALSE(QFile::exists(home.Temp() + "skalodesk/assembly/Assembly_1.png"));
-  EXPECT_TRUE(
-      ReadFile(home.Config() + "skalodesk/params.ini").contains("DeleteTempFilesAtEndWork=true"));
+  EXPECT_TRUE(ReadFile(home.Config() + "skalodesk/params.ini").contains("DeleteTempFilesAtEndWork=true"));
 }

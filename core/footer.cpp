@@ -130,6 +130,14 @@ TfrmFooter::TfrmFooter(QWidget* parent) : QWidget(parent) {
   FormCreate();
 }
 
+TfrmFooter::~TfrmFooter() {
+  // The work value outlives the footer: it must not keep the bars.
+  if (!DataModHead || !DataModHead->WorkValue) return;
+  if (DataModHead->WorkValue->StatusBar == StBar) DataModHead->WorkValue->StatusBar = nullptr;
+  if (DataModHead->WorkValue->ProgressBar == pbKontra)
+    DataModHead->WorkValue->ProgressBar = nullptr;
+}
+
 void TfrmFooter::FormCreate() {
   if (!DataModHead || !DataModHead->WorkValue) return;
   DataModHead->WorkValue->StatusBar = StBar;

@@ -48,6 +48,7 @@ class TfrmFooter : public QWidget {
   Q_OBJECT
  public:
   explicit TfrmFooter(QWidget* parent = nullptr);
+  ~TfrmFooter() override;
 
   void FormCreate();
   // The panel timer's tick: the link phase when ShowLinkNext is set, else the plain phase.

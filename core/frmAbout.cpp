@@ -36,7 +36,7 @@ QPixmap Artwork() {
   p.fillRect(pixmap.rect(), sky);
   p.setPen(QPen(VersionColor, 2));
   for (int i = 0; i < 3; ++i) {
-    const QRect sheet(70 + i * 30, 40 + i * 18, 120, 160);
+    const QRect sheet(70 + i * 30, 30 + i * 18, 110, 130);
     p.setBrush(Qt::white);
     p.drawRect(sheet);
     for (int y = sheet.top() + 24; y < sheet.bottom() - 16; y += 14)
@@ -46,7 +46,7 @@ QPixmap Artwork() {
   title.setPixelSize(30);
   title.setBold(true);
   p.setFont(title);
-  p.drawText(QRect(0, 230, 312, 40), Qt::AlignCenter, "Skalodesk");
+  p.drawText(QRect(0, 206, 312, 40), Qt::AlignCenter, "Skalodesk");
   return pixmap;
 }
 
@@ -77,7 +77,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
   small.setPixelSize(12);
   Label6->setFont(small);
   Label6->setPalette(versionPal);
-  Label6->setGeometry(30, 312, 30, 24);
+  Label6->setGeometry(32, 276, 30, 24);
 
   Label2 = new QLabel(this);
   Label2->setObjectName("Label2");
@@ -87,19 +87,19 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
   big.setBold(true);
   Label2->setFont(big);
   Label2->setPalette(versionPal);
-  Label2->setGeometry(60, 306, 200, 30);
+  Label2->setGeometry(62, 270, 200, 30);
 
   Label1 = new QLabel("Skalodesk turns paper and image files into documents.", this);
   Label1->setObjectName("Label1");
   Label1->setTextFormat(Qt::PlainText);
   Label1->setWordWrap(true);
-  Label1->setGeometry(16, 360, 325, 60);
+  Label1->setGeometry(16, 320, 325, 60);
 
   Label22 = new TLinkLabel(QString(SKALO_SITE_URL), this);
   Label22->setObjectName("Label22");
   Label22->setTextFormat(Qt::PlainText);
   Label22->setCursor(Qt::PointingHandCursor);
-  Label22->setGeometry(16, 440, 170, 24);
+  Label22->setGeometry(16, 400, 170, 24);
   connect(Label22, &TLinkLabel::Clicked, this, &TfrmAbout::Label22Click);
   connect(Label22, &TLinkLabel::MouseEnter, this, &TfrmAbout::Label22MouseEnter);
   connect(Label22, &TLinkLabel::MouseLeave, this, &TfrmAbout::Label22MouseLeave);
@@ -108,7 +108,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
   Label3->setObjectName("Label3");
   Label3->setTextFormat(Qt::PlainText);
   Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  Label3->setGeometry(186, 440, 155, 24);
+  Label3->setGeometry(186, 400, 155, 24);
 
   btnClose = new QPushButton("Close", this);
   btnClose->setObjectName("btnClose");

@@ -230,7 +230,7 @@ TEST_F(MainWindow, LanguageChangeRelocalisesInPlace) {
 }
 
 TEST_F(MainWindow, MissingLanguageFileAtStartIsReportedAndEnglishStays) {
-  WriteFile(FHome.Config() + "skalodesk/params.ini", "lang=ZULU\nlang_first=1\n");
+  WriteFile(FHome.Config() + "skalodesk/params.ini", "lang=TONGA\nlang_first=1\n");
   Start();
   ASSERT_EQ(FDialogs.Messages.size(), 1);
   EXPECT_TRUE(FDialogs.Messages[0].startsWith("Error: EFOpenError\r\n"))

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -105,6 +106,20 @@ class MainWindow : public ::testing::Test {
   QStringList FFiles;
   bool FRunning = false;
 };
+
+// Appends a page or result page record for a file.
+template <class Table>
+void AddPage(Table* table, const QString& path, int width, int height, int dpi) {
+  table->Append();
+  auto& r = table->Buf();
+  r.id = table->RecordCount() + 1;
+  r.name_img = QFileInfo(path).fileName();
+  r.image_path = path;
+  r.img_width = width;
+  r.img_height = height;
+  r.img_dpi = dpi;
+  table->Post();
+}
 
 // The caption of a toolbar button: the text of its action.
 QString ButtonText(TMainF* main, const char* name) {
@@ -271,15 +286,7 @@ TEST_F(MainWindow, FooterPanelsFollowThePageOnShow) {
 
   const QString page = FHome.Temp() + "page.bmp";
   WriteFile(page, QByteArray(1536, 'x'));
-  DataModHead->mdImages->Append();
-  TImageRecord& r = DataModHead->mdImages->Buf();
-  r.id = 1;
-  r.name_img = "page.bmp";
-  r.image_path = page;
-  r.img_width = 640;
-  r.img_height = 480;
-  r.img_dpi = 150;
-  DataModHead->mdImages->Post();
+  AddPage(DataModHead->mdImages, page, 640, 480, 150);
   SendMainMessage(UM_SHOW_GALLERY_PAGE, 0);  // as the import does
   Broadcast<TImageViewer_ShowCurImage>();
   EXPECT_EQ(bar->PanelText(0), "page.bmp");
@@ -290,15 +297,7 @@ TEST_F(MainWindow, FooterPanelsFollowThePageOnShow) {
   // A result page on the result tab.
   const QString result = FHome.Temp() + "Assembly_1.png";
   WriteFile(result, QByteArray(3 * 1024 * 1024, 'x'));
-  DataModHead->mdAssembly->Append();
-  TAssemblyRecord& a = DataModHead->mdAssembly->Buf();
-  a.id = 1;
-  a.name_img = "Assembly_1.png";
-  a.image_path = result;
-  a.img_width = 1240;
-  a.img_height = 1754;
-  a.img_dpi = 300;
-  DataModHead->mdAssembly->Post();
+  AddPage(DataModHead->mdAssembly, result, 1240, 1754, 300);
   SendMainMessage(UM_SHOW_GALLERY_PAGE, 1);
   Broadcast<TImageViewer_ShowCurImage>();
   EXPECT_EQ(bar->PanelText(0), "Assembly_1.png");

@@ -213,6 +213,12 @@ TEST_F(MainWindow, UpAndDownReachTheGalleryOncePerKeyEvent) {
   QApplication::sendEvent(edit, &repeat);
   QTest::keyRelease(edit, Qt::Key_Down);
   EXPECT_EQ(FLog, QStringList({"down", "down", "up", "down", "down"}));
+
+  // Through the platform window: the window and then its focus widget see the same key press.
+  FLog.clear();
+  ASSERT_NE(m->windowHandle(), nullptr);
+  QTest::keyClick(m->windowHandle(), Qt::Key_Up);
+  EXPECT_EQ(FLog, QStringList({"up"}));
 }
 
 TEST_F(MainWindow, LanguageChangeRelocalisesInPlace) {

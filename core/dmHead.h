@@ -155,7 +155,8 @@ class TDataModHead : public QObject {
   std::function<QDialog*()> CreateScanDialog;
   std::function<QDialog*()> CreateOptionsDialog;
 
- private:
+  // Creates a dialog through the application object, shows it modally, finds it by its form
+  // name and frees it. Nothing without a creator.
   void RunModalDialog(const std::function<QDialog*()>& create, const QString& formName);
 };
 

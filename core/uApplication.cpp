@@ -1,5 +1,7 @@
 #include "uApplication.h"
 
+#include <QKeyEvent>
+
 #include "uDialogs.h"
 #include "uErrors.h"
 
@@ -14,8 +16,30 @@ TSkaloApplication::~TSkaloApplication() {
   if (Application == this) Application = nullptr;
 }
 
+// A key press reaches notify several times: for the platform window, for the focus widget, and
+// again when a widget hands the same event on to another. Only the first delivery to a widget
+// counts as the key-down message.
+void TSkaloApplication::UserInput(QObject* receiver, QEvent* event) {
+  if (FKeysInFlight.contains(event) || !OnUserInput) return;
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  // Qt's arrow keys (left, up, right, down in this order) as the platform's codes 37 to 40.
+  const int code = key >= Qt::Key_Left && key <= Qt::Key_Down ? 37 + (key - Qt::Key_Left)
+                                                              : (key < 0x80 ? key : 0);
+  (void)receiver;
+  OnUserInput(256, code);
+}
+
 bool TSkaloApplication::notify(QObject* receiver, QEvent* event) {
   try {
+    if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {
+      UserInput(receiver, event);
+      FKeysInFlight.append(event);
+      struct TInFlight {
+        QList<QEvent*>& L;
+        ~TInFlight() { L.removeLast(); }
+      } inFlight{FKeysInFlight};
+      return QApplication::notify(receiver, event);
+    }
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {
     ShowException(e);

@@ -16,6 +16,10 @@ class TSkaloApplication : public QApplication {
 
   bool notify(QObject* receiver, QEvent* event) override;
 
+  // Receives every key-down message (WM_KEYDOWN with the key's platform code) once, before the
+  // widget that has the focus gets it.
+  std::function<void(int message, int key)> OnUserInput;
+
   // Takes ownership of the object; FreeComponents frees it in reverse order of addition.
   void AddComponent(QObject* component);
   // The owned component with this object name, or null.
@@ -34,7 +38,9 @@ class TSkaloApplication : public QApplication {
   }
 
  private:
+  void UserInput(QObject* receiver, QEvent* event);
   QList<QPointer<QObject>> FComponents;
+  QList<QEvent*> FKeysInFlight;  // key presses being delivered to widgets now
 };
 
 // The one application object, or null when none of this class exists (plain QApplication).

@@ -25,6 +25,8 @@ void Caption(QMessageBox& box, QMessageBox::StandardButton button, const TDialog
 
 TDialogService* Dialogs() { return Current ? Current : &DefaultService; }
 
+TDialogService& DefaultDialogService() { return DefaultService; }
+
 void SetDialogService(TDialogService* service) { Current = service; }
 
 void TDialogService::ShowMessage(const QString& text) {

@@ -39,6 +39,8 @@ class TDialogService {
 };
 
 TDialogService* Dialogs();
+// The interactive service, whatever service is installed.
+TDialogService& DefaultDialogService();
 // Installs a service (not owned) in place of the interactive one; null restores the default.
 void SetDialogService(TDialogService* service);
 

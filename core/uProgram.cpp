@@ -12,6 +12,7 @@ void InitCodeModules(const TCodeModuleSteps& steps) {
   if (steps.InitPdfium) steps.InitPdfium();
   if (steps.LoadOcrLibraries) steps.LoadOcrLibraries();
   CreateDictionaries();
+  ApplyDialogCaptions();
   CreateModuleFactory();
   if (steps.RegisterModules) steps.RegisterModules();
 }

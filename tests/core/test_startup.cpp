@@ -116,7 +116,7 @@ TEST(StartUp, FirstRunCreatesFoldersRegistersModulesAndWritesSettingsAtExit) {
   const QString ini = home.Config() + "skalodesk/params.ini";
   const QByteArray first = ReadFile(ini);
   ASSERT_FALSE(first.isEmpty());
-  EXPECT_TRUE(first.startsWith("lang=english\nSaveCurFolder=/docs\nwm_use=0\n")) << first.constData();
+  EXPECT_TRUE(first.startsWith("lang=english\nlang_first=1\nSaveCurFolder=/docs\nwm_use=0\n")) << first.constData();
   EXPECT_TRUE(first.contains("\njpeg_quality=4\n"));
   // The work files survive a run without DeleteTempFilesAtEndWork.
   EXPECT_TRUE(QFile::exists(home.Temp() + "skalodesk/scandocs/scandoc1.bmp"));

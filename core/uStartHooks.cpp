@@ -1,0 +1,6 @@
+#include "uStartHooks.h"
+
+TStartHooks& StartHooks() {
+  static TStartHooks hooks;
+  return hooks;
+}

@@ -430,15 +430,10 @@ void TDrawCurrentImage::BrightnessContrast(QImage& Bitmap, int32_t X0, int32_t X
 }
 
 void TDrawCurrentImage::RotateBitmap(QImage& Bitmap, int32_t Angle) const {
+  // Quarter turns are exact permutations of the pixels, the same as FreeImage_Rotate gives; Qt
+  // turns the top-down image in one pass without going through FreeImage's bottom-up copy.
+  // Positive angles turn counter-clockwise, so Qt (clockwise on a y-down image) is given -Angle.
   if (Angle % 360 == 0 || Bitmap.isNull()) return;
-  const TFreeImageBitmap dib = QImageToFreeImage(Bitmap);
-  const TFreeImageBitmap turned(FreeImage_Rotate(dib.get(), Angle));
-  if (turned) {
-    Bitmap = FreeImageToQImage(turned.get());
-    return;
-  }
-  // Pixel formats FreeImage does not turn (16 bits): the same quarter turn with Qt. Qt turns
-  // clockwise for positive angles on a top-down image.
   Bitmap = Bitmap.transformed(QTransform().rotate(-Angle));
 }
 

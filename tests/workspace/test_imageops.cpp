@@ -367,6 +367,20 @@ TEST(RotateBitmap, QuarterTurnsCounterClockwise) {
   EXPECT_EQ(round, image);
 }
 
+TEST(CropBitmap, KeepsTheRectangleAndThePixelFormat) {
+  QImage image(10, 10, QImage::Format_RGB16);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) image.setPixel(x, y, qRgb(x * 20, y * 20, 0));
+  Ops.CropBitmap(image, 2, 5, 3, 7);
+  EXPECT_EQ(image.format(), QImage::Format_RGB16);
+  ASSERT_EQ(image.size(), QSize(3, 4));
+  // (0, 0) was (2, 3) and (2, 3) was (4, 6).
+  EXPECT_EQ(qRed(image.pixel(0, 0)) >> 3, 40 >> 3);
+  EXPECT_EQ(qGreen(image.pixel(0, 0)) >> 2, 60 >> 2);
+  EXPECT_EQ(qRed(image.pixel(2, 3)) >> 3, 80 >> 3);
+  EXPECT_EQ(qGreen(image.pixel(2, 3)) >> 2, 120 >> 2);
+}
+
 // ---- output size and caption -------------------------------------------------------------
 
 TEST(ResizeForOutput, CaptionGeometryAtUsualResolutions) {

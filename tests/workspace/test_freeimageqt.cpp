@@ -142,18 +142,29 @@ TEST(FreeImageQt, NonStandardTypesAndNullGiveNothing) {
   EXPECT_FALSE(QImageToFreeImage(QImage()));
 }
 
-TEST(FreeImageQt, ReadingTiffPagesPrintsNothingOnStandardError) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath("page.tif");
-  const TFreeImageBitmap dib = PatternBitmap(8, 8, 24);
-  ASSERT_TRUE(FreeImage_Save(FIF_TIFF, dib.get(), QFile::encodeName(path).constData(), 0));
-
+// Runs work() with standard error written to a file and returns what it printed.
+template <typename F>
+QByteArray StandardErrorOf(const QString& path, F&& work) {
   std::fflush(stderr);
-  const QString errPath = dir.filePath("stderr.txt");
-  FILE* capture = std::fopen(QFile::encodeName(errPath).constData(), "w");
+  FILE* capture = std::fopen(QFile::encodeName(path).constData(), "w");
   const int saved = dup(fileno(stderr));
   dup2(fileno(capture), fileno(stderr));
-  {
+  work();
+  std::fflush(stderr);
+  dup2(saved, fileno(stderr));
+  close(saved);
+  std::fclose(capture);
+  QFile err(path);
+  return err.open(QIODevice::ReadOnly) ? err.readAll() : QByteArray("unreadable");
+}
+
+TEST(FreeImageQt, TiffNoiseIsDroppedButErrorsStay) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("page.tif");
+  const TFreeImageBitmap dib = PatternBitmap(64, 64, 24);
+  ASSERT_TRUE(FreeImage_Save(FIF_TIFF, dib.get(), QFile::encodeName(path).constData(), TIFF_NONE));
+
+  const QByteArray quiet = StandardErrorOf(dir.filePath("quiet.txt"), [&] {
     TFreeImageMultiPage tiff;
     ASSERT_TRUE(tiff.Open(path, FIF_TIFF, true, true));
     EXPECT_EQ(tiff.PageCount(), 1);
@@ -161,14 +172,18 @@ TEST(FreeImageQt, ReadingTiffPagesPrintsNothingOnStandardError) {
     EXPECT_TRUE(page);
     EXPECT_FALSE(tiff.LockPage(1));
     EXPECT_TRUE(LoadFreeImage(path, FIF_TIFF));
-  }
-  std::fflush(stderr);
-  dup2(saved, fileno(stderr));
-  close(saved);
-  std::fclose(capture);
-  QFile err(errPath);
-  ASSERT_TRUE(err.open(QIODevice::ReadOnly));
-  EXPECT_EQ(err.readAll(), QByteArray());
+  });
+  EXPECT_EQ(quiet, QByteArray());
+
+  // A TIFF cut short in its pixel data: libtiff's read error is still reported.
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  file.resize(4000);
+  file.close();
+  const QByteArray errors =
+      StandardErrorOf(dir.filePath("errors.txt"), [&] { LoadFreeImage(path, FIF_TIFF); });
+  EXPECT_FALSE(errors.isEmpty());
+  EXPECT_FALSE(errors.contains("unknown tag"));
 }
 
 }  // namespace

@@ -1,0 +1,264 @@
+// Image files and page geometry: which files are pages, the resolution rule, TIFF pages, sizes
+// and rectangles in millimetres, drawing a file into a bitmap.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "CustomTypes.h"
+#include "FreeImageQt.h"
+
+namespace {
+
+TFreeImageBitmap FilledBitmap(int w, int h, int bpp, QRgb colour, unsigned dpmX, unsigned dpmY) {
+  TFreeImageBitmap dib(FreeImage_Allocate(w, h, bpp));
+  if (bpp == 8) {
+    RGBQUAD* pal = FreeImage_GetPalette(dib.get());
+    for (int i = 0; i < 256; ++i) pal[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+    for (int y = 0; y < h; ++y)
+      std::memset(FreeImage_GetScanLine(dib.get(), y), qGreen(colour),
+                  FreeImage_GetPitch(dib.get()));
+  } else {
+    RGBQUAD c{BYTE(qBlue(colour)), BYTE(qGreen(colour)), BYTE(qRed(colour)), 255};
+    FreeImage_FillBackground(dib.get(), &c);
+  }
+  FreeImage_SetDotsPerMeterX(dib.get(), dpmX);
+  FreeImage_SetDotsPerMeterY(dib.get(), dpmY);
+  return dib;
+}
+
+class ImageFiles : public ::testing::Test {
+ protected:
+  QString Path(const QString& name) const { return Dir.filePath(name); }
+  // Writes an image file of the given type, size, colour and resolution (dots per metre).
+  QString Write(const QString& name, FREE_IMAGE_FORMAT fif, int w, int h, unsigned dpmX,
+                unsigned dpmY, QRgb colour = qRgb(200, 40, 10), int bpp = 24) {
+    const TFreeImageBitmap dib = FilledBitmap(w, h, bpp, colour, dpmX, dpmY);
+    const QString path = Path(name);
+    EXPECT_TRUE(FreeImage_Save(fif, dib.get(), QFile::encodeName(path).constData(), 0))
+        << name.toStdString();
+    return path;
+  }
+  QTemporaryDir Dir;
+  TDrawCurrentImage Ops;
+};
+
+TEST_F(ImageFiles, ScreenResolutionIsTheOneRoundedValue) {
+  EXPECT_EQ(ScreenPixelsPerInch(), 96);  // the offscreen platform
+  EXPECT_EQ(UsableResolution(0), 96);
+  EXPECT_EQ(UsableResolution(-3), 96);
+  EXPECT_EQ(UsableResolution(150), 150);
+}
+
+TEST_F(ImageFiles, ResolutionRule) {
+  struct {
+    FREE_IMAGE_FORMAT fif;
+    unsigned dpmX, dpmY;
+    int dpi;
+  } cases[] = {
+      {FIF_JPEG, 2835, 2835, 72},    {FIF_JPEG, 3780, 3780, 96},   {FIF_JPEG, 11811, 11811, 300},
+      {FIF_TIFF, 11811, 11811, 300}, {FIF_JPEG, 11811, 2835, 300},  // horizontal serves both axes
+      {FIF_BMP, 11811, 11811, 96},   {FIF_PNG, 11811, 11811, 96},   // the screen's
+      {FIF_JPEG, 0, 0, 96},          {FIF_TIFF, 0, 11811, 96},      // no resolution: the screen's
+      {FIF_TIFF, 10, 10, 96},                                       // rounds to 0
+      {FIF_JPEG, 5906, 5906, 150},   {FIF_TIFF, 7874, 7874, 200},
+  };
+  for (const auto& c : cases) {
+    const TFreeImageBitmap dib = FilledBitmap(4, 4, 24, qRgb(0, 0, 0), c.dpmX, c.dpmY);
+    EXPECT_EQ(ImageResolution(c.fif, dib.get()), c.dpi) << c.fif << " " << c.dpmX;
+  }
+}
+
+TEST_F(ImageFiles, ResolutionAndSizeFromFiles) {
+  struct {
+    const char* name;
+    FREE_IMAGE_FORMAT fif;
+    int w, h;
+    unsigned dpm;
+    int dpi;
+    double widthMM, heightMM;
+  } cases[] = {
+      {"scan.jpg", FIF_JPEG, 2480, 3508, 11811, 300, 209.97, 297.01},
+      {"scan.bmp", FIF_BMP, 2480, 8, 11811, 96, 656.17, 2.12},  // the stored 300 dpi is ignored
+      {"scan.png", FIF_PNG, 2480, 8, 11811, 96, 656.17, 2.12},
+      {"fax.tif", FIF_TIFF, 1700, 8, 7874, 200, 215.90, 1.02},
+      {"old.jpg", FIF_JPEG, 720, 8, 2835, 72, 254.0, 2.82},
+  };
+  for (const auto& c : cases) {
+    const QString path = Write(c.name, c.fif, c.w, c.h, c.dpm, c.dpm);
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(Ops.IsSupportedImage(path));
+    EXPECT_TRUE(Ops.CanLoad(path));
+    TImageFileInfo info;
+    Ops.GetFileInfo(info, path);
+    EXPECT_TRUE(info.Loaded);
+    EXPECT_EQ(info.Width, c.w);
+    EXPECT_EQ(info.Height, c.h);
+    EXPECT_EQ(info.Dpi, c.dpi);
+    TMMPoint size;
+    Ops.GetImageSizeMM(size, path);
+    EXPECT_NEAR(double(size.X), c.widthMM, 0.005);
+    EXPECT_NEAR(double(size.Y), c.heightMM, 0.005);
+  }
+}
+
+TEST_F(ImageFiles, TypeByContentNotByName) {
+  const QString png = Write("photo.jpg", FIF_PNG, 30, 20, 11811, 11811);
+  EXPECT_TRUE(Ops.IsSupportedImage(png));
+  EXPECT_EQ(FileTypeByContent(png), FIF_PNG);
+  TImageFileInfo info;
+  Ops.GetFileInfo(info, png);
+  EXPECT_TRUE(info.Loaded);
+  EXPECT_EQ(info.Dpi, 96);  // a PNG, so the screen's resolution
+
+  const QString gif = Write("anim.gif", FIF_GIF, 10, 10, 3780, 3780, qRgb(9, 9, 9), 8);
+  const QString pnm = Write("scan.pnm", FIF_PPM, 10, 10, 3780, 3780);
+  const QString bmpNamedGif = Write("really-a-bmp.gif", FIF_BMP, 10, 10, 3780, 3780);
+  EXPECT_TRUE(Ops.IsSupportedImage(bmpNamedGif));
+  for (const QString& path : {gif, pnm, Path("missing.png")}) {
+    SCOPED_TRACE(path.toStdString());
+    EXPECT_FALSE(Ops.IsSupportedImage(path));
+    QImage target(4, 4, QImage::Format_RGB32);
+    target.fill(qRgb(1, 2, 3));
+    TImageFileInfo refused{7, 7, 7, true};
+    Ops.RenderFileToBitmap(refused, 4, 4, target, path, 0);
+    EXPECT_FALSE(refused.Loaded);
+    EXPECT_EQ(refused.Width, 7);  // only Loaded is written
+    EXPECT_EQ(target.pixel(0, 0), qRgb(1, 2, 3));
+    Ops.GetFileInfo(refused, path);
+    EXPECT_FALSE(refused.Loaded);
+  }
+  EXPECT_TRUE(Ops.CanLoad(gif));  // FreeImage decodes it, but it is no page image
+  EXPECT_FALSE(Ops.CanLoad(Path("missing.png")));
+}
+
+TEST_F(ImageFiles, DamagedFileIsRecognisedButNotDecoded) {
+  const QString path = Write("broken.png", FIF_PNG, 40, 40, 3780, 3780);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  file.resize(60);  // the signature and part of the header stay
+  file.close();
+  EXPECT_TRUE(Ops.IsSupportedImage(path));
+  EXPECT_FALSE(Ops.CanLoad(path));
+  TImageFileInfo info;
+  QImage target(4, 4, QImage::Format_RGB32);
+  target.fill(qRgb(1, 2, 3));
+  Ops.RenderFileToBitmap(info, 4, 4, target, path, 0);
+  EXPECT_FALSE(info.Loaded);
+  EXPECT_EQ(target.pixel(0, 0), qRgb(1, 2, 3));
+  TRectMM rect{1, 2, 3, 4};
+  Ops.GetImageRectMM(rect, path, 0);
+  EXPECT_EQ(double(rect.X1), 3.0);
+  TMMPoint size{5, 6};
+  Ops.GetImageSizeMM(size, path);
+  EXPECT_EQ(double(size.X), 5.0);
+}
+
+TEST_F(ImageFiles, PageOfAThreePageTiff) {
+  const QString path = Path("three.tif");
+  {
+    FIMULTIBITMAP* tiff = FreeImage_OpenMultiBitmap(FIF_TIFF, QFile::encodeName(path).constData(),
+                                                    TRUE, FALSE, TRUE, 0);
+    ASSERT_TRUE(tiff);
+    const TFreeImageBitmap p0 = FilledBitmap(30, 20, 24, qRgb(255, 0, 0), 2835, 2835);
+    const TFreeImageBitmap p1 = FilledBitmap(1700, 2200, 8, qRgb(90, 90, 90), 11811, 11811);
+    const TFreeImageBitmap p2 = FilledBitmap(40, 50, 24, qRgb(0, 0, 255), 3780, 3780);
+    FreeImage_AppendPage(tiff, p0.get());
+    FreeImage_AppendPage(tiff, p1.get());
+    FreeImage_AppendPage(tiff, p2.get());
+    FreeImage_CloseMultiBitmap(tiff, 0);
+  }
+  QImage target(34, 44, QImage::Format_RGB32);
+  target.fill(Qt::white);
+  TImageFileInfo info;
+  Ops.RenderFileToBitmap(info, 17, 22, target, path, 1);
+  EXPECT_TRUE(info.Loaded);
+  EXPECT_EQ(info.Width, 1700);
+  EXPECT_EQ(info.Height, 2200);
+  EXPECT_EQ(info.Dpi, 300);
+  EXPECT_EQ(target.size(), QSize(34, 44));  // the target keeps its size
+  EXPECT_EQ(target.pixel(16, 21), qRgb(90, 90, 90));
+  EXPECT_EQ(target.pixel(17, 22), qRgb(255, 255, 255));
+
+  Ops.RenderFileToBitmap(info, 17, 22, target, path, 2);
+  EXPECT_EQ(info.Width, 40);
+  EXPECT_EQ(info.Dpi, 96);
+  EXPECT_EQ(target.pixel(0, 0), qRgb(0, 0, 255));
+
+  TImageFileInfo first;
+  Ops.GetFileInfo(first, path);
+  EXPECT_EQ(first.Width, 30);
+  EXPECT_EQ(first.Dpi, 72);
+
+  info.Loaded = true;
+  Ops.RenderFileToBitmap(info, 17, 22, target, path, 3);  // no such page
+  EXPECT_FALSE(info.Loaded);
+}
+
+TEST_F(ImageFiles, ImageRectangleInMillimetres) {
+  const QString path = Write("page.png", FIF_PNG, 600, 800, 11811, 11811);
+  TRectMM rect;
+  Ops.GetImageRectMM(rect, path, 0);
+  EXPECT_NEAR(double(rect.X0), 0.0, 1e-12);
+  EXPECT_NEAR(double(rect.Y0), 0.0, 1e-12);
+  EXPECT_NEAR(double(rect.X1), 158.75, 1e-12);
+  EXPECT_NEAR(double(rect.Y1), 211.6666666666667, 1e-9);
+  Ops.GetImageRectMM(rect, path, 10);
+  EXPECT_NEAR(double(rect.X0), 2.6458333333, 1e-9);
+  EXPECT_NEAR(double(rect.Y0), 2.6458333333, 1e-9);
+  EXPECT_NEAR(double(rect.X1), 158.75 - 2.6458333333, 1e-9);
+  EXPECT_NEAR(double(rect.Y1), 211.6666666667 - 2.6458333333, 1e-9);
+
+  struct {
+    int w, h, dpiX, dpiY, margin;
+    double x0, x1, y1;
+  } cases[] = {
+      {1700, 2200, 200, 200, 0, 0.0, 215.9, 279.4},
+      {2480, 3508, 300, 150, 30, 2.54, 209.9733333 - 2.54, 594.0213333 - 2.54},  // margin by DpiX
+      {600, 800, 0, 0, 0, 0.0, 158.75, 211.66667},  // unknown: screen's
+      {600, 800, 96, 96, -10, -2.6458333, 161.3958333, 214.3125},
+  };
+  for (const auto& c : cases) {
+    Ops.GetImageRectMMFromSize(rect, c.w, c.h, c.dpiX, c.dpiY, c.margin);
+    EXPECT_NEAR(double(rect.X0), c.x0, 1e-5);
+    EXPECT_NEAR(double(rect.Y0), c.x0, 1e-5);
+    EXPECT_NEAR(double(rect.X1), c.x1, 1e-5);
+    EXPECT_NEAR(double(rect.Y1), c.y1, 1e-5);
+  }
+  EXPECT_EQ(PixelsToMillimetres(96, 96), 25.4L);
+}
+
+TEST_F(ImageFiles, RenderStretchesIntoTheGivenRectangle) {
+  // A 2 x 2 checker: drawn at twice its size every source pixel covers 2 x 2 target pixels.
+  TFreeImageBitmap dib(FreeImage_Allocate(2, 2, 32));
+  const RGBQUAD colours[4] = {{0, 0, 255, 0}, {0, 255, 0, 255}, {255, 0, 0, 128}, {9, 9, 9, 255}};
+  for (int i = 0; i < 4; ++i) {
+    RGBQUAD c = colours[i];
+    FreeImage_SetPixelColor(dib.get(), unsigned(i % 2), unsigned(1 - i / 2), &c);  // top row first
+  }
+  const QString path = Path("checker.png");
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, dib.get(), QFile::encodeName(path).constData(), 0));
+  QImage target(6, 6, QImage::Format_RGB32);
+  target.fill(Qt::white);
+  TImageFileInfo info;
+  Ops.RenderFileToBitmap(info, 4, 4, target, path, 0);
+  ASSERT_TRUE(info.Loaded);
+  EXPECT_EQ(info.Width, 2);
+  const QRgb expected[4] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(9, 9, 9)};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(target.pixel(x, y), expected[(y / 2) * 2 + x / 2]) << x << "," << y;
+  EXPECT_EQ(target.pixel(4, 4), qRgb(255, 255, 255));
+
+  // A picture of 16 bits per channel fills the information but is not drawn.
+  TFreeImageBitmap deep(FreeImage_AllocateT(FIT_RGB16, 3, 3));
+  const QString deepPath = Path("deep.png");
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, deep.get(), QFile::encodeName(deepPath).constData(), 0));
+  Ops.RenderFileToBitmap(info, 4, 4, target, deepPath, 0);
+  EXPECT_TRUE(info.Loaded);
+  EXPECT_EQ(info.Width, 3);
+  EXPECT_EQ(target.pixel(0, 0), qRgb(255, 0, 0));
+}
+
+}  // namespace

@@ -1,0 +1,503 @@
+#include "CustomTypes.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPen>
+#include <QScreen>
+#include <QTransform>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "FreeImageQt.h"
+#include "uErrors.h"
+
+namespace {
+
+constexpr long double kDotsPerMetrePerInch = 39.370078740157L;
+constexpr long double kMillimetresPerInch = 25.4L;
+constexpr uchar kWhite = 255;
+
+// Decodes one page of a supported file and hands it to use(fif, dib): a TIFF page through the
+// multipage reader (read-only, cache in memory; the page is given back unchanged), any other
+// type whole. False when the file cannot be decoded or has no such page.
+template <typename F>
+bool WithDecodedPage(const QString& fileName, int32_t pageIndex, F&& use) {
+  const FREE_IMAGE_FORMAT fif = FileTypeByContent(fileName);
+  if (fif == FIF_TIFF) {
+    TFreeImageMultiPage tiff;
+    if (!tiff.Open(fileName, fif, true, true)) return false;
+    const TFreeImageMultiPage::TLockedPage page = tiff.LockPage(pageIndex);
+    if (!page) return false;
+    use(fif, page.Get());
+    return true;
+  }
+  const TFreeImageBitmap dib = LoadFreeImage(fileName, fif);
+  if (!dib) return false;
+  use(fif, dib.get());
+  return true;
+}
+
+// A whole file decoded by its type by content, else by its name; empty when that fails or the
+// image has no width.
+struct TDecodedFile {
+  FREE_IMAGE_FORMAT Format = FIF_UNKNOWN;
+  TFreeImageBitmap Bitmap;
+};
+TDecodedFile DecodeWholeFile(const QString& fileName) {
+  TDecodedFile file;
+  file.Format = FileTypeByContentOrName(fileName);
+  file.Bitmap = LoadFreeImage(fileName, file.Format);
+  if (file.Bitmap && FreeImage_GetWidth(file.Bitmap.get()) == 0) file.Bitmap.reset();
+  return file;
+}
+
+TRectMM RectFromSize(int32_t width, int32_t height, int32_t dpiX, int32_t dpiY, int32_t margin) {
+  dpiX = UsableResolution(dpiX);
+  dpiY = UsableResolution(dpiY);
+  const long double m = PixelsToMillimetres(margin, dpiX);
+  return {m, m, PixelsToMillimetres(width, dpiX) - m, PixelsToMillimetres(height, dpiY) - m};
+}
+
+// The frame limited to 0..limit on both ends.
+void ClampSpan(int32_t& a, int32_t& b, int32_t limit) {
+  a = std::clamp(a, 0, limit);
+  b = std::clamp(b, 0, limit);
+}
+
+int BytesPerPixel(const QImage& image) {
+  switch (image.format()) {
+    case QImage::Format_BGR888:
+    case QImage::Format_RGB888:
+      return 3;
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+void MakeBgr888(QImage& image) {
+  if (image.format() != QImage::Format_BGR888) image = image.convertToFormat(QImage::Format_BGR888);
+}
+
+// trunc(d x f) with f = Contrast / 10 + 1 (Contrast > 0) or 1 - sqrt(-Contrast) / 10: exact
+// wherever f is rational, so that products that land on a whole number are not cut one short.
+int Contrasted(int d, int contrast) {
+  if (contrast > 0) return d * (contrast + 10) / 10;
+  const int k = int(std::lround(std::sqrt(double(-contrast))));
+  if (k * k == -contrast) return d * (10 - k) / 10;
+  const double f = 1.0 - std::sqrt(double(-contrast)) / 10.0;
+  return int(std::trunc(double(d) * f));
+}
+
+// Grey values g = round(0.3 blue + 0.59 green + 0.11 red), ties to even, darkened by 20 and
+// looked up by s = 30 blue + 59 green + 11 red (exact in integers).
+const std::vector<uchar>& ShadeTable() {
+  static const std::vector<uchar> table = [] {
+    std::vector<uchar> t(100 * 255 + 1);
+    for (int s = 0; s < int(t.size()); ++s) {
+      int g = s / 100;
+      const int rest = s % 100;
+      if (rest > 50 || (rest == 50 && (g & 1))) ++g;
+      t[size_t(s)] = uchar(std::max(0, g - 20));
+    }
+    return t;
+  }();
+  return table;
+}
+
+bool IsTwentyFourBit(const QImage& image) {
+  return image.format() == QImage::Format_BGR888 || image.format() == QImage::Format_RGB888;
+}
+
+// Dst := Src + floor(Weight x (Dst - Src) / 256) for one 3-byte pixel; table is indexed by the
+// difference + 255.
+inline void BlendPixel(uchar* dst, const uchar* src, const int* table) {
+  for (int c = 0; c < 3; ++c) dst[c] = uchar(src[c] + table[dst[c] - src[c] + 255]);
+}
+
+std::array<int, 511> WeightTable(uint8_t weight) {
+  std::array<int, 511> table{};
+  for (int d = -255; d <= 255; ++d) table[size_t(d + 255)] = (int(weight) * d) >> 8;
+  return table;
+}
+
+}  // namespace
+
+QColor ColorFromTColor(TColor colour) {
+  const auto c = uint32_t(colour);
+  return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+int32_t ScreenPixelsPerInch() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      return int32_t(std::nearbyint(screen->logicalDotsPerInch()));
+  return 96;
+}
+
+int32_t UsableResolution(int32_t dpi) {
+  return dpi > 0 ? dpi : ScreenPixelsPerInch();
+}
+
+int32_t ImageResolution(FREE_IMAGE_FORMAT fif, FIBITMAP* dib) {
+  if (fif == FIF_BMP || fif == FIF_PNG || !dib) return ScreenPixelsPerInch();
+  const long double dpi = (long double)FreeImage_GetDotsPerMeterX(dib) / kDotsPerMetrePerInch;
+  return UsableResolution(int32_t(std::nearbyintl(dpi)));
+}
+
+long double PixelsToMillimetres(int32_t pixels, int32_t dpi) {
+  return (long double)(double(pixels) / double(dpi)) * kMillimetresPerInch;
+}
+
+// ---- image files -------------------------------------------------------------------------------
+
+bool TDrawCurrentImage::IsSupportedImage(const QString& FileName) const {
+  switch (FileTypeByContent(FileName)) {
+    case FIF_BMP:
+    case FIF_JPEG:
+    case FIF_PNG:
+    case FIF_TIFF:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TDrawCurrentImage::CanLoad(const QString& FileName) const {
+  return bool(LoadFreeImage(FileName, FileTypeByContentOrName(FileName)));
+}
+
+void TDrawCurrentImage::RenderFileToBitmap(TImageFileInfo& Info, int32_t Width, int32_t Height,
+                                           QImage& Target, const QString& FileName,
+                                           int32_t PageIndex) const {
+  if (!IsSupportedImage(FileName)) {
+    Info.Loaded = false;
+    return;
+  }
+  const bool decoded =
+      WithDecodedPage(FileName, PageIndex, [&](FREE_IMAGE_FORMAT fif, FIBITMAP* dib) {
+        Info.Width = int32_t(FreeImage_GetWidth(dib));
+        Info.Height = int32_t(FreeImage_GetHeight(dib));
+        Info.Dpi = ImageResolution(fif, dib);
+        Info.Loaded = true;
+        QImage image = FreeImageToQImage(dib);
+        if (image.isNull() || Target.isNull() || Width <= 0 || Height <= 0) return;
+        // An opaque draw: the colours count, an alpha channel does not.
+        if (image.format() == QImage::Format_ARGB32)
+          image.reinterpretAsFormat(QImage::Format_RGB32);
+        if (Target.format() == QImage::Format_Indexed8 || Target.format() == QImage::Format_Mono ||
+            Target.format() == QImage::Format_MonoLSB)
+          Target = Target.convertToFormat(QImage::Format_RGB32);
+        QPainter painter(&Target);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QRect(0, 0, Width, Height), image);
+      });
+  if (!decoded) Info.Loaded = false;
+}
+
+void TDrawCurrentImage::GetFileInfo(TImageFileInfo& Info, const QString& FileName) const {
+  if (!IsSupportedImage(FileName)) {
+    Info.Loaded = false;
+    return;
+  }
+  const bool decoded = WithDecodedPage(FileName, 0, [&](FREE_IMAGE_FORMAT fif, FIBITMAP* dib) {
+    Info.Width = int32_t(FreeImage_GetWidth(dib));
+    Info.Height = int32_t(FreeImage_GetHeight(dib));
+    Info.Dpi = ImageResolution(fif, dib);
+    Info.Loaded = true;
+  });
+  if (!decoded) Info.Loaded = false;
+}
+
+void TDrawCurrentImage::GetImageSizeMM(TMMPoint& Size, const QString& FileName) const {
+  const TDecodedFile file = DecodeWholeFile(FileName);
+  if (!file.Bitmap) return;
+  const int32_t dpi = ImageResolution(file.Format, file.Bitmap.get());
+  Size.X = PixelsToMillimetres(int32_t(FreeImage_GetWidth(file.Bitmap.get())), dpi);
+  Size.Y = PixelsToMillimetres(int32_t(FreeImage_GetHeight(file.Bitmap.get())), dpi);
+}
+
+void TDrawCurrentImage::GetImageRectMM(TRectMM& Rect, const QString& FileName,
+                                       int32_t MarginPx) const {
+  const TDecodedFile file = DecodeWholeFile(FileName);
+  if (!file.Bitmap) return;
+  const int32_t dpi = ImageResolution(file.Format, file.Bitmap.get());
+  Rect = RectFromSize(int32_t(FreeImage_GetWidth(file.Bitmap.get())),
+                      int32_t(FreeImage_GetHeight(file.Bitmap.get())), dpi, dpi, MarginPx);
+}
+
+void TDrawCurrentImage::GetImageRectMMFromSize(TRectMM& Rect, int32_t Width, int32_t Height,
+                                               int32_t DpiX, int32_t DpiY, int32_t MarginPx) const {
+  Rect = RectFromSize(Width, Height, DpiX, DpiY, MarginPx);
+}
+
+// ---- pixel operations --------------------------------------------------------------------------
+
+void TDrawCurrentImage::CropBitmap(QImage& Bitmap, int32_t X0, int32_t X1, int32_t Y0,
+                                   int32_t Y1) const {
+  Bitmap = Bitmap.copy(X0, Y0, X1 - X0, Y1 - Y0);
+}
+
+void TDrawCurrentImage::ShadeOutside(QImage& Bitmap, int32_t X0, int32_t X1, int32_t Y0, int32_t Y1,
+                                     bool White) const {
+  const int w = Bitmap.width(), h = Bitmap.height();
+  if (w == 0 || h == 0) return;
+  // The frame's right and bottom edges are inclusive here: the last column and row kept are
+  // X1 - 1 and Y1 - 2.
+  X0 = std::max(X0, 0);
+  Y0 = std::max(Y0, 0);
+  X1 = std::min(X1, w - 1);
+  Y1 = std::min(Y1, h - 1);
+  if (X1 <= X0 || Y1 <= Y0) return;
+  MakeBgr888(Bitmap);
+  const std::vector<uchar>& grey = ShadeTable();
+  auto shade = [&](uchar* p, int from, int to) {  // columns from..to - 1 of one row
+    if (White) {
+      std::fill(p + 3 * from, p + 3 * to, kWhite);
+      return;
+    }
+    for (uchar *q = p + 3 * from, *end = p + 3 * to; q < end; q += 3)
+      q[0] = q[1] = q[2] = grey[size_t(30 * q[0] + 59 * q[1] + 11 * q[2])];
+  };
+  for (int y = 0; y < h; ++y) {
+    uchar* row = Bitmap.scanLine(y);
+    if (y < Y0 || y >= Y1 - 1) {
+      shade(row, 0, w);
+    } else {
+      shade(row, 0, X0 + 1);
+      shade(row, X1, w);
+    }
+  }
+}
+
+void TDrawCurrentImage::DrawMarkTile(QImage& Tile, int32_t Size, TColor Colour, uint8_t Kind,
+                                     long double Zoom) const {
+  const int e = int(std::nearbyintl(Zoom / 100 * Size * 10));
+  if (e <= 0) {
+    Tile = QImage(0, 0, QImage::Format_BGR888);
+    return;
+  }
+  Tile = QImage(e, e, QImage::Format_BGR888);
+  Tile.fill(Qt::white);
+  auto r = [e](int k) { return int(std::nearbyint(double(k * e) / 10.0)); };
+  QPainter painter(&Tile);
+  painter.setPen(QPen(ColorFromTColor(Colour)));
+  switch (Kind) {
+    case 0: {
+      const QPoint tick[] = {{1, 2}, {r(5), r(9)}, {r(9), 1}};
+      painter.drawPolyline(tick, 3);
+      break;
+    }
+    case 1:
+      painter.drawLine(1, 1, r(45), r(45));
+      break;
+    case 2:
+      painter.drawLine(1, r(5), r(9), r(5));
+      painter.drawLine(r(5), 1, r(5), r(9));
+      break;
+    case 3:
+      painter.drawLine(0, 0, e, e);
+      painter.drawLine(e, 0, 0, e);
+      break;
+    default:
+      break;
+  }
+}
+
+bool TDrawCurrentImage::BlendBitmaps(QImage& Dst, const QImage& Src, int32_t X, int32_t Y,
+                                     uint8_t Weight, bool Transparent) const {
+  if (!IsTwentyFourBit(Dst) || !IsTwentyFourBit(Src))
+    throw ESkaloError("Exception", "Bitmaps must be 24 bit");
+  const QImage src = Src.format() == Dst.format() ? Src : Src.convertToFormat(Dst.format());
+  const int64_t left = std::max<int64_t>(0, X), top = std::max<int64_t>(0, Y);
+  const int64_t right = std::min<int64_t>(Dst.width() - 1, int64_t(X) + src.width() - 1);
+  const int64_t bottom = std::min<int64_t>(Dst.height() - 1, int64_t(Y) + src.height() - 1);
+  if (right <= left || bottom <= top) return false;
+  const std::array<int, 511> table = WeightTable(Weight);
+  const uchar* corner = src.constScanLine(src.height() - 1);
+  const uchar key[3] = {corner[0], corner[1], corner[2]};
+  // Src's first row and column go to the area's top row and left column.
+  for (int64_t y = top; y <= bottom; ++y) {
+    const uchar* s = src.constScanLine(int(y - top));
+    uchar* d = Dst.scanLine(int(y)) + 3 * left;
+    for (int64_t x = left; x <= right; ++x, s += 3, d += 3) {
+      if (Transparent && s[0] == key[0] && s[1] == key[1] && s[2] == key[2]) continue;
+      BlendPixel(d, s, table.data());
+    }
+  }
+  return true;
+}
+
+void TDrawCurrentImage::DrawWatermark(QImage& Page, QImage& Work, int32_t X0, int32_t X1,
+                                      int32_t Y0, int32_t Y1, long double Zoom, int32_t Size,
+                                      TColor Colour, uint8_t Kind, bool Enabled,
+                                      uint8_t Transparency) const {
+  if (!Enabled) return;
+  ClampSpan(X0, X1, Page.width());
+  ClampSpan(Y0, Y1, Page.height());
+  if (X1 <= X0 || Y1 <= Y0) return;
+  QImage tile;
+  DrawMarkTile(tile, Size, Colour, Kind, Zoom);
+  Work = tile;
+  MakeBgr888(Page);
+  // The pattern fills the frame but for a white border of 3 pixels and repeats the tile from the
+  // frame's top-left corner; white pattern pixels are left out of the blend, so only the lines
+  // reach the page. The frame's last column and row take part only when it is wider and higher
+  // than one pixel.
+  const int bw = X1 - X0, bh = Y1 - Y0, e = tile.width();
+  if (e == 0 || bw <= 1 || bh <= 1) return;
+  std::vector<int> tileColumn;
+  for (int bx = 3; bx < bw - 3; ++bx) tileColumn.push_back(3 * (bx % e));
+  const std::array<int, 511> table = WeightTable(Transparency);
+  for (int by = 3; by < bh - 3; ++by) {
+    const uchar* t = tile.constScanLine(by % e);
+    uchar* d = Page.scanLine(Y0 + by) + 3 * (X0 + 3);
+    for (const int offset : tileColumn) {
+      const uchar* s = t + offset;
+      if (!(s[0] == kWhite && s[1] == kWhite && s[2] == kWhite)) BlendPixel(d, s, table.data());
+      d += 3;
+    }
+  }
+}
+
+void TDrawCurrentImage::BrightnessContrast(QImage& Bitmap, int32_t X0, int32_t X1, int32_t Y0,
+                                           int32_t Y1, int32_t Contrast, int32_t Brightness,
+                                           uint8_t Mode) const {
+  if ((Contrast == 0 && Brightness == 0) || Mode < 2 || Mode > 4) return;
+  ClampSpan(X0, X1, Bitmap.width());
+  ClampSpan(Y0, Y1, Bitmap.height());
+  if (X1 <= X0 || Y1 <= Y0) return;
+  if (BytesPerPixel(Bitmap) == 0) {
+    if (Bitmap.format() == QImage::Format_ARGB32_Premultiplied)
+      Bitmap = Bitmap.convertToFormat(QImage::Format_ARGB32);
+    else
+      MakeBgr888(Bitmap);
+  }
+  const int bpp = BytesPerPixel(Bitmap);
+
+  // The pivot: each channel's mean over the whole frame, truncated.
+  uint64_t sum[3] = {0, 0, 0};
+  for (int y = Y0; y < Y1; ++y) {
+    const uchar* p = Bitmap.constScanLine(y) + bpp * X0;
+    uint32_t rowSum[3] = {0, 0, 0};
+    for (int x = X0; x < X1; ++x, p += bpp) {
+      rowSum[0] += p[0];
+      rowSum[1] += p[1];
+      rowSum[2] += p[2];
+    }
+    for (int c = 0; c < 3; ++c) sum[c] += rowSum[c];
+  }
+  const uint64_t count = uint64_t(X1 - X0) * uint64_t(Y1 - Y0);
+
+  // One table per channel: contrast around the mean, limited, then brightness.
+  uchar table[3][256];
+  for (int c = 0; c < 3; ++c) {
+    const int mean = int(sum[c] / count);
+    for (int v = 0; v < 256; ++v) {
+      const int contrasted = std::clamp(Contrasted(v - mean, Contrast) + mean, 0, 255);
+      table[c][v] = uchar(std::clamp(contrasted + Brightness, 0, 255));
+    }
+  }
+
+  const int half = int(std::nearbyint((X1 - X0 - 1) * 0.5));
+  int from = X0, to = X1;  // columns processed, to exclusive
+  if (Mode == 2) from = X0 + half;
+  if (Mode == 3) to = X0 + half + 1;
+  for (int y = Y0; y < Y1; ++y) {
+    uchar* p = Bitmap.scanLine(y) + bpp * from;
+    if (bpp == 3) {
+      for (uchar* end = p + 3 * (to - from); p < end; p += 3) {
+        p[0] = table[0][p[0]];
+        p[1] = table[1][p[1]];
+        p[2] = table[2][p[2]];
+      }
+    } else {
+      for (uchar* end = p + 4 * (to - from); p < end; p += 4) {
+        p[0] = table[0][p[0]];
+        p[1] = table[1][p[1]];
+        p[2] = table[2][p[2]];
+        p[3] = 255;
+      }
+    }
+  }
+}
+
+void TDrawCurrentImage::RotateBitmap(QImage& Bitmap, int32_t Angle) const {
+  // Quarter turns are exact permutations of the pixels, the same as FreeImage_Rotate gives; Qt
+  // turns the top-down image in one pass without going through FreeImage's bottom-up copy.
+  // Positive angles turn counter-clockwise, so Qt (clockwise on a y-down image) is given -Angle.
+  if (Angle % 360 == 0 || Bitmap.isNull()) return;
+  Bitmap = Bitmap.transformed(QTransform().rotate(-Angle));
+}
+
+// ---- output size and caption --------------------------------------------------------------------
+
+TOutputSize OutputSizeFor(int32_t SrcWidth, int32_t SrcHeight, int32_t OutputDpi, int32_t SourceDpi,
+                          int32_t MaxWidth) {
+  SourceDpi = UsableResolution(SourceDpi);
+  auto scaled = [](int64_t product, double divisor) {
+    return int32_t(std::nearbyint(double(product) / divisor));
+  };
+  const int32_t w = scaled(int64_t(SrcWidth) * OutputDpi, SourceDpi);
+  const int32_t h = scaled(int64_t(SrcHeight) * OutputDpi, SourceDpi);
+  TOutputSize size;
+  if (w > MaxWidth) {
+    size.Width = MaxWidth;
+    size.Height = scaled(int64_t(h) * MaxWidth, w);
+  } else {
+    size.Width = std::max(w, 0);
+    size.Height = h;
+  }
+  const double f = double(OutputDpi) * 14 / 96;
+  size.FontSize = int32_t(std::trunc(f));
+  size.CaptionLine = size.FontSize + int32_t(std::trunc((long double)f * 0.3L));
+  const long double k = size.CaptionLine;
+  size.CaptionTop = size.Height + size.CaptionLine - int32_t(std::trunc(k - k * 0.15L));
+  return size;
+}
+
+void TDrawCurrentImage::ResizeForOutput(QImage&& Src, QImage& Dst, int32_t OutputDpi,
+                                        int32_t SourceDpi, int32_t MaxWidth, bool AddOrg,
+                                        const QString& OrgText, bool AddPageNumber,
+                                        const QString& PageNumberName, int32_t PageNumber) const {
+  const TOutputSize size = OutputSizeFor(Src.width(), Src.height(), OutputDpi, SourceDpi, MaxWidth);
+  const bool caption = AddOrg || AddPageNumber;
+  const int height = caption ? size.Height + 2 * size.CaptionLine : size.Height;
+  const TFreeImageBitmap page = QImageToFreeImage(Src);
+  Src = QImage();
+  const TFreeImageBitmap scaled(page && size.Width > 0 && height > 0
+                                    ? FreeImage_Rescale(page.get(), size.Width, height, FILTER_BOX)
+                                    : nullptr);
+  Dst = FreeImageToQImage(scaled.get());
+  if (!caption || Dst.isNull() || size.FontSize <= 0) return;
+
+  QString text;
+  if (AddPageNumber) text = PageNumberName + " " + QString::number(PageNumber);
+  if (AddOrg) text += " " + OrgText;
+  if (Dst.format() == QImage::Format_Indexed8 || Dst.format() == QImage::Format_Mono)
+    MakeBgr888(Dst);
+  // Points are measured at the screen's resolution, as on every canvas of the program.
+  const int dpmX = Dst.dotsPerMeterX(), dpmY = Dst.dotsPerMeterY();
+  const int screenDpm = int(std::nearbyint(ScreenPixelsPerInch() / 0.0254));
+  Dst.setDotsPerMeterX(screenDpm);
+  Dst.setDotsPerMeterY(screenDpm);
+  {
+    QPainter painter(&Dst);
+    QFont font = painter.font();
+    font.setPointSize(size.FontSize);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawText(QRect(0, size.CaptionTop, std::max(Dst.width(), 1), 4 * size.CaptionLine + 1),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
+  }
+  Dst.setDotsPerMeterX(dpmX);
+  Dst.setDotsPerMeterY(dpmY);
+}

@@ -9,8 +9,10 @@
 #include "footer.h"
 #include "imagegalleryf.h"
 #include "imageviewerf.h"
+#include "PdfiumCore.h"
 #include "uApplication.h"
 #include "uDialogs.h"
+#include "uIntakeOperations.h"
 #include "uModuleFactory.h"
 #include "uProgram.h"
 
@@ -27,6 +29,9 @@ void EnsureOmpThreadLimit(char** argv) {
 
 TCodeModuleSteps ProgramSteps() {
   TCodeModuleSteps steps;
+  steps.InitPdfium = InitPdfium;
+  steps.DonePdfium = DonePdfium;
+  steps.InstallOperations = InstallIntakeOperations;
   steps.RegisterModules = [] {
     ModuleFactory->RegisterModuleClass(0, [](QObject* o) { return new TImageGalleryAppModule(o); });
     ModuleFactory->RegisterModuleClass(1, [](QObject* o) { return new TImageViewerAppModule(o); });
@@ -48,7 +53,7 @@ int main(int argc, char** argv) {
   const TCodeModuleSteps steps = ProgramSteps();
   InitCodeModules(steps);
   try {
-    StartUp();
+    StartUp(steps);
     app.exec();
   } catch (...) {
     ShowMessage("error 0");

@@ -1,0 +1,138 @@
+#include "uPdfImport.h"
+
+#include <FreeImage.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <memory>
+
+#include "PdfiumCore.h"
+
+namespace {
+
+struct TFreeImageDeleter {
+  void operator()(FIBITMAP* dib) const { FreeImage_Unload(dib); }
+};
+using TFreeImageBitmap = std::unique_ptr<FIBITMAP, TFreeImageDeleter>;
+
+QString WithSlash(QString dir) {
+  if (!dir.isEmpty() && !dir.endsWith('/')) dir += '/';
+  return dir;
+}
+
+// Copies the blue, green and red bytes of every BGRA pixel into a new 24-bit FreeImage bitmap
+// (FreeImage keeps its rows bottom-up); null when FreeImage has no memory for it.
+TFreeImageBitmap CopyToBgr24(const TPdfBitmap& bitmap, int w, int h) {
+  TFreeImageBitmap dib(
+      FreeImage_Allocate(w, h, 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
+  if (!dib) return dib;
+  const unsigned char* src = bitmap.Buffer();
+  const int stride = bitmap.Stride();
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* s = src + static_cast<size_t>(y) * stride;
+    BYTE* d = FreeImage_GetScanLine(dib.get(), h - 1 - y);
+    for (int x = 0; x < w; ++x, s += 4, d += 3) {
+      d[FI_RGBA_BLUE] = s[0];
+      d[FI_RGBA_GREEN] = s[1];
+      d[FI_RGBA_RED] = s[2];
+    }
+  }
+  return dib;
+}
+
+// The first variant number for which no page file of the document exists yet.
+int FreeVariant(const QString& outputDir, const QString& pdfPath, int pageCount) {
+  for (int variant = 0;; ++variant) {
+    bool taken = false;
+    for (int j = 0; j < pageCount && !taken; ++j)
+      taken = QFileInfo::exists(PdfPageFileName(outputDir, pdfPath, j, variant));
+    if (!taken) return variant;
+  }
+}
+
+}  // namespace
+
+QSize PdfPagePixelSize(float widthPt, float heightPt, int dpi) {
+  const double scale = static_cast<double>(dpi) / 72.0;
+  auto side = [scale](float points) {
+    return static_cast<int>(std::trunc(scale * std::nearbyint(static_cast<double>(points))));
+  };
+  return {side(widthPt), side(heightPt)};
+}
+
+unsigned PdfPageDotsPerMetre(int dpi) {
+  return static_cast<unsigned>(std::floor(static_cast<double>(dpi) / 2.540365 * 100.0 + 0.5));
+}
+
+bool IsPdfFile(const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  const int dot = name.lastIndexOf('.');
+  return dot >= 0 && name.mid(dot).toUpper() == ".PDF";
+}
+
+QString PdfPageFileName(const QString& outputDir, const QString& pdfPath, int index, int variant) {
+  QString name = QFileInfo(pdfPath).completeBaseName() + QString("_PDF[%1]").arg(index);
+  if (variant > 0) name += QString("_%1").arg(variant);
+  return WithSlash(outputDir) + name + ".bmp";
+}
+
+QStringList RasterisePdf(const QString& pdfPath, const QString& outputDir, int dpi,
+                         const QString& programDir) {
+  SetPdfiumLibraryFolder(PdfiumFolderOf(programDir));
+  TPdfDocument document;
+  document.LoadFromFile(pdfPath);
+
+  const int count = document.PageCount();
+  const int variant = FreeVariant(outputDir, pdfPath, count);
+  const unsigned dotsPerMetre = PdfPageDotsPerMetre(dpi);
+  QStringList pageFiles;
+  for (int j = 0; j < count; ++j) {
+    int w = 0, h = 0;
+    std::unique_ptr<TPdfBitmap> bitmap;
+    {
+      TPdfPage page(document, j);
+      const QSize size = PdfPagePixelSize(page.Width(), page.Height(), dpi);
+      w = size.width();
+      h = size.height();
+      bitmap = std::make_unique<TPdfBitmap>(w, h, TPdfBitmap::bfBGRA);
+      if (!bitmap->Valid())
+        throw EPdfException(QString("Page %1 of %2 cannot be rasterised: a bitmap of %3 x %4 "
+                                    "pixels cannot be created")
+                                .arg(j + 1)
+                                .arg(QFileInfo(pdfPath).fileName())
+                                .arg(w)
+                                .arg(h));
+      bitmap->FillRect(0, 0, w, h, 0xFFFFFFFF);
+      page.Draw(*bitmap, 0, 0, w, h);
+    }  // the page is closed before its image is written
+
+    const QString pageFile = PdfPageFileName(outputDir, pdfPath, j, variant);
+    TFreeImageBitmap dib = CopyToBgr24(*bitmap, w, h);
+    bitmap.reset();
+    if (!dib)
+      throw EPdfException(QString("Page %1 of %2 cannot be rasterised: out of memory")
+                              .arg(j + 1)
+                              .arg(QFileInfo(pdfPath).fileName()));
+    FreeImage_SetDotsPerMeterX(dib.get(), dotsPerMetre);
+    FreeImage_SetDotsPerMeterY(dib.get(), dotsPerMetre);
+    const QByteArray name = QFile::encodeName(pageFile);
+    FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(name.constData());
+    if (fif == FIF_UNKNOWN) fif = FIF_BMP;
+    FreeImage_Save(fif, dib.get(), name.constData(), 0);
+    pageFiles << pageFile;
+  }
+  return pageFiles;
+}
+
+QStringList ExpandPdfFiles(const QStringList& files, const QString& outputDir, int dpi,
+                           const QString& programDir) {
+  QStringList expanded;
+  for (const QString& file : files) {
+    if (IsPdfFile(file))
+      expanded << RasterisePdf(file, outputDir, dpi, programDir);
+    else
+      expanded << file;
+  }
+  return expanded;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// PDF files made for the tests with libharu.
+
+#include <QString>
+#include <QVector>
+#include <utility>
+
+// One page of the given size in points: a black square from (72, 72) to (144, 144) points above
+// the bottom left corner, and with text a few lines of text.
+struct TFixturePage {
+  float Width = 595.276f;
+  float Height = 841.89f;
+  bool Text = false;
+};
+
+// Writes a PDF with these pages; answers false when libharu failed.
+bool WritePdf(const QString& path, const QVector<TFixturePage>& pages);
+// n A4 pages.
+bool WriteA4Pdf(const QString& path, int pages, bool text = false);

@@ -6,12 +6,12 @@
 
 // Steps that belong to libraries above the core, handed in by the program block.
 struct TCodeModuleSteps {
-  std::function<void()> InitPdfium;          // after the bus
-  std::function<void()> LoadOcrLibraries;    // Leptonica, then Tesseract
-  std::function<void()> RegisterModules;     // after the factory exists
-  std::function<void()> InstallOperations;   // right after the head data module is created
-  std::function<void()> UnloadOcrLibraries;  // Tesseract, then Leptonica
-  std::function<void()> DonePdfium;          // before the bus goes
+  std::function<void()> InitPdfium;            // after the bus
+  std::function<void()> LoadOcrLibraries;      // Leptonica, then Tesseract
+  std::function<void()> RegisterModules;       // after the factory exists
+  std::function<void()> InstallOperations;     // right after the head data module is created
+  std::function<void()> UnloadOcrLibraries;    // Tesseract, then Leptonica
+  std::function<void()> DonePdfium;            // before the bus goes
 };
 
 // Creates the bus, runs the steps' initialisations, the dictionaries, the factory.

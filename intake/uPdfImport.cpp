@@ -1,6 +1,7 @@
 #include "uPdfImport.h"
 
 #include <FreeImage.h>
+#include <sys/mman.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,24 +22,56 @@ QString WithSlash(QString dir) {
   return dir;
 }
 
-// Copies the blue, green and red bytes of every BGRA pixel into a new 24-bit FreeImage bitmap
-// (FreeImage keeps its rows bottom-up); null when FreeImage has no memory for it.
-TFreeImageBitmap CopyToBgr24(const TPdfBitmap& bitmap, int w, int h) {
-  TFreeImageBitmap dib(
-      FreeImage_Allocate(w, h, 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
-  if (!dib) return dib;
+// The pixels of the 24-bit page images of one document. The pages are written one after the
+// other, mostly at one size, and on some machines writing freshly mapped memory costs more than
+// rendering the page: the buffer is kept for the next page and mapped again only for another size.
+class TPixelBuffer {
+ public:
+  TPixelBuffer() = default;
+  ~TPixelBuffer() { Release(); }
+  TPixelBuffer(const TPixelBuffer&) = delete;
+  TPixelBuffer& operator=(const TPixelBuffer&) = delete;
+  // A buffer of size bytes (its contents are those of the last page), or null.
+  BYTE* Get(size_t size) {
+    if (FData && FSize == size) return FData;
+    Release();
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    FData = static_cast<BYTE*>(p);
+    FSize = size;
+    return FData;
+  }
+
+ private:
+  void Release() {
+    if (FData) munmap(FData, FSize);
+    FData = nullptr;
+    FSize = 0;
+  }
+  BYTE* FData = nullptr;
+  size_t FSize = 0;
+};
+
+// A 24-bit FreeImage bitmap over the pixel buffer, with the blue, green and red bytes of every
+// BGRA pixel of the PDFium bitmap (FreeImage keeps its rows bottom-up).
+TFreeImageBitmap CopyToBgr24(const TPdfBitmap& bitmap, int w, int h, TPixelBuffer& pixels) {
+  const int pitch = (w * 3 + 3) / 4 * 4;
+  BYTE* bits = pixels.Get(static_cast<size_t>(pitch) * h);
+  if (!bits) return nullptr;
   const unsigned char* src = bitmap.Buffer();
   const int stride = bitmap.Stride();
   for (int y = 0; y < h; ++y) {
     const unsigned char* s = src + static_cast<size_t>(y) * stride;
-    BYTE* d = FreeImage_GetScanLine(dib.get(), h - 1 - y);
+    BYTE* d = bits + static_cast<size_t>(h - 1 - y) * pitch;
     for (int x = 0; x < w; ++x, s += 4, d += 3) {
       d[FI_RGBA_BLUE] = s[0];
       d[FI_RGBA_GREEN] = s[1];
       d[FI_RGBA_RED] = s[2];
     }
   }
-  return dib;
+  return TFreeImageBitmap(FreeImage_ConvertFromRawBitsEx(FALSE, bits, FIT_BITMAP, w, h, pitch, 24,
+                                                         FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                                         FI_RGBA_BLUE_MASK, FALSE));
 }
 
 // The first variant number for which no page file of the document exists yet.
@@ -87,6 +120,7 @@ QStringList RasterisePdf(const QString& pdfPath, const QString& outputDir, int d
   const int variant = FreeVariant(outputDir, pdfPath, count);
   const unsigned dotsPerMetre = PdfPageDotsPerMetre(dpi);
   QStringList pageFiles;
+  TPixelBuffer pixels;
   for (int j = 0; j < count; ++j) {
     int w = 0, h = 0;
     std::unique_ptr<TPdfBitmap> bitmap;
@@ -108,7 +142,7 @@ QStringList RasterisePdf(const QString& pdfPath, const QString& outputDir, int d
     }  // the page is closed before its image is written
 
     const QString pageFile = PdfPageFileName(outputDir, pdfPath, j, variant);
-    TFreeImageBitmap dib = CopyToBgr24(*bitmap, w, h);
+    TFreeImageBitmap dib = CopyToBgr24(*bitmap, w, h, pixels);
     bitmap.reset();
     if (!dib)
       throw EPdfException(QString("Page %1 of %2 cannot be rasterised: out of memory")

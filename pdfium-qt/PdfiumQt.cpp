@@ -15,10 +15,12 @@
 #include <QSizeF>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
+
+#include <sys/mman.h>
 
 #define FPDF_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -62,8 +64,47 @@ struct TBitmap {
   int Format = kBitmapBGRA;
   int Stride = 0;
   uint8_t* Buffer = nullptr;
-  bool Owned = false;
+  size_t MappedSize = 0;  // the buffer is our own mapping of this size; 0 for a caller's buffer
 };
+
+// Bitmap memory. Pages are rendered one after the other at the same size, and on some machines
+// writing freshly mapped memory costs more than the rendering itself; so the buffer of the last
+// bitmap destroyed is kept as a spare for the next one of the same size while documents are open.
+struct TSpare {
+  uint8_t* Data = nullptr;
+  size_t Size = 0;
+} Spare;
+int OpenDocuments = 0;
+
+void Unmap(uint8_t* data, size_t size) {
+  if (data) munmap(data, size);
+}
+
+void DropSpare() {
+  Unmap(Spare.Data, Spare.Size);
+  Spare = TSpare{};
+}
+
+// Zeroed memory for a bitmap, or null.
+uint8_t* TakePixels(size_t size) {
+  if (Spare.Data && Spare.Size == size) {
+    uint8_t* p = Spare.Data;
+    Spare = TSpare{};
+    std::memset(p, 0, size);
+    return p;
+  }
+  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+}
+
+void GivePixels(uint8_t* data, size_t size) {
+  if (OpenDocuments == 0) {
+    Unmap(data, size);
+    return;
+  }
+  DropSpare();
+  Spare = TSpare{data, size};
+}
 
 // A form-fill handle: nothing is kept, it only has to be distinct and non-null.
 struct TFormHandle {
@@ -106,6 +147,7 @@ unsigned long MapQtError(QPdfDocument::Error e) {
 TDocument* Finish(TDocument* d, QPdfDocument::Error loadError) {
   if (loadError == QPdfDocument::Error::None && d->Doc.status() == QPdfDocument::Status::Ready) {
     LastError = kErrSuccess;
+    ++OpenDocuments;
     return d;
   }
   unsigned long code =
@@ -142,9 +184,10 @@ void FillPixels(TBitmap* b, int left, int top, int right, int bottom, FPDF_DWORD
   const int bpp = BytesPerPixel(b->Format);
   for (int y = top; y < bottom; ++y) {
     uint8_t* p = b->Buffer + static_cast<size_t>(y) * b->Stride + static_cast<size_t>(left) * bpp;
-    if (bpp == 4 && b->Format == kBitmapBGRA) {
+    if (b->Format == kBitmapBGRA && (reinterpret_cast<uintptr_t>(p) & 3) == 0) {
       const uint32_t px = uint32_t(bl) | uint32_t(g) << 8 | uint32_t(r) << 16 | uint32_t(a) << 24;
-      for (int x = left; x < right; ++x, p += 4) std::memcpy(p, &px, 4);
+      uint32_t* row = reinterpret_cast<uint32_t*>(p);
+      std::fill(row, row + (right - left), px);
     } else {
       for (int x = left; x < right; ++x, p += bpp) {
         if (bpp == 1) {
@@ -312,8 +355,8 @@ FPDF_EXPORT void* FPDFBitmap_CreateEx(int width, int height, int format, void* f
   if (firstScan) {
     b->Buffer = static_cast<uint8_t*>(firstScan);
   } else {
-    b->Buffer = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(useStride * height), 1));
-    b->Owned = true;
+    b->MappedSize = static_cast<size_t>(useStride * height);
+    b->Buffer = TakePixels(b->MappedSize);
     if (!b->Buffer) {
       delete b;
       return nullptr;
@@ -329,7 +372,7 @@ FPDF_EXPORT void* FPDFBitmap_Create(int width, int height, int alpha) {
 FPDF_EXPORT void FPDFBitmap_Destroy(void* bitmap) {
   auto* b = static_cast<TBitmap*>(bitmap);
   if (!b) return;
-  if (b->Owned) std::free(b->Buffer);
+  if (b->MappedSize) GivePixels(b->Buffer, b->MappedSize);
   delete b;
 }
 

@@ -5,11 +5,15 @@
 
 #include "TestDialogs.h"
 #include "TestEnv.h"
+#include "PdfiumCore.h"
 #include "dmHead.h"
+#include "frmMain.h"
 #include "uAppModule.h"
 #include "uClearWorkspace.h"
 #include "uCommands.h"
 #include "uIntakeOperations.h"
+#include "uModuleFactory.h"
+#include "uProgram.h"
 
 namespace {
 
@@ -128,4 +132,55 @@ TEST_F(ClearTest, YesEmptiesTablesAndWorkFilesButKeepsSubFolders) {
   EXPECT_TRUE(Dialogs.Questions.isEmpty());
   EXPECT_EQ(Head->mdImages->RecordCount(), 0);
   EXPECT_EQ(FileCount(), 0);
+}
+
+namespace {
+
+class TQuietModule : public TAppModule {
+ public:
+  explicit TQuietModule(QObject* owner) : TAppModule(owner) {}
+  QString ModuleName() const override { return "quiet"; }
+};
+
+TCodeModuleSteps IntakeSteps() {
+  TCodeModuleSteps steps;
+  steps.InitPdfium = InitPdfium;
+  steps.DonePdfium = DonePdfium;
+  steps.InstallOperations = InstallIntakeOperations;
+  steps.RegisterModules = [] {
+    for (int i = 0; i < 4; ++i)
+      ModuleFactory->RegisterModuleClass(i, [](QObject* o) { return new TQuietModule(o); });
+  };
+  return steps;
+}
+
+}  // namespace
+
+TEST(ClearInProgram, ClearActionOfTheStartedProgramShowsThePageList) {
+  TTestHome home;
+  TRecordingDialogs dialogs;
+  const TCodeModuleSteps steps = IntakeSteps();
+  InitCodeModules(steps);
+  StartUp(steps);
+  ASSERT_NE(DataModHead, nullptr);
+  TmdSkaloWorkValue* wv = DataModHead->WorkValue;
+  ASSERT_TRUE(wv->Operations.ClearWorkspace);  // installed before the main window was made
+  DataModHead->mdImages->Append();
+  DataModHead->mdImages->Buf().id = 1;
+  DataModHead->mdImages->Post();
+  WriteFile(wv->ScanDocsDir + "b_PDF[0].bmp", "x");
+  wv->MainForm->Perform(UM_SHOW_GALLERY_PAGE, 1);
+
+  dialogs.Answer = mrYes;
+  DataModHead->acnClear->trigger();
+  EXPECT_EQ(dialogs.Questions, QStringList({"Clear working folders Skalodesk?"}));
+  EXPECT_EQ(DataModHead->mdImages->RecordCount(), 0);
+  EXPECT_EQ(wv->MainForm->tcPanel->currentIndex(), 0);
+  EXPECT_EQ(DataModHead->dsImages->DataSet, DataModHead->mdImages);
+  EXPECT_FALSE(QFileInfo::exists(wv->ScanDocsDir + "b_PDF[0].bmp"));
+  EXPECT_EQ(wv->Guard, 0);
+
+  DoneCodeModules(steps);
+  FreeApplicationObjects();
+  EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
 }

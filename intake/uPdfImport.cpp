@@ -126,7 +126,9 @@ QStringList RasterisePdf(const QString& pdfPath, const QString& outputDir, int d
     std::unique_ptr<TPdfBitmap> bitmap;
     {
       TPdfPage page(document, j);
-      const QSize size = PdfPagePixelSize(page.Width(), page.Height(), dpi);
+      const float widthPt = page.Width();
+      const float heightPt = page.Height();
+      const QSize size = PdfPagePixelSize(widthPt, heightPt, dpi);
       w = size.width();
       h = size.height();
       bitmap = std::make_unique<TPdfBitmap>(w, h, TPdfBitmap::bfBGRA);

@@ -9,11 +9,15 @@ namespace {
 void IgnoreHpdfError(HPDF_STATUS, HPDF_STATUS, void*) {}
 }  // namespace
 
-bool WritePdf(const QString& path, const QVector<TFixturePage>& pages) {
+bool WritePdf(const QString& path, const QVector<TFixturePage>& pages, const char* userPassword) {
   std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, void (*)(HPDF_Doc)> doc(
       HPDF_New(IgnoreHpdfError, nullptr), [](HPDF_Doc d) { HPDF_Free(d); });
   if (!doc) return false;
   HPDF_SetCompressionMode(doc.get(), HPDF_COMP_ALL);
+  if (userPassword) {
+    HPDF_SetPassword(doc.get(), "owner-secret", userPassword);
+    HPDF_SetEncryptionMode(doc.get(), HPDF_ENCRYPT_R3, 16);
+  }
   HPDF_Font font = HPDF_GetFont(doc.get(), "Helvetica", nullptr);
   for (const TFixturePage& p : pages) {
     HPDF_Page page = HPDF_AddPage(doc.get());

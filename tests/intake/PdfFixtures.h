@@ -14,6 +14,8 @@ struct TFixturePage {
 };
 
 // Writes a PDF with these pages; answers false when libharu failed.
-bool WritePdf(const QString& path, const QVector<TFixturePage>& pages);
+// A user password makes the file need it to be opened.
+bool WritePdf(const QString& path, const QVector<TFixturePage>& pages,
+              const char* userPassword = nullptr);
 // n A4 pages.
 bool WriteA4Pdf(const QString& path, int pages, bool text = false);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
+#include <dlfcn.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -154,4 +155,31 @@ TEST_F(PdfPass, FailuresStopThePassWithTheirTexts) {
   WriteFile(Home.Root() + "empty.pdf", "");
   EXPECT_EQ(ExpandPdfFiles({Home.Root() + "empty.pdf", "/x/a.png"}, Out, 150),
             QStringList({"/x/a.png"}));
+}
+
+// What a PDF library is asked to do for one file of one page, in order (checked with a library
+// that records its calls, since no PDFium of its own is at hand here).
+TEST_F(PdfPass, CallsReachThePdfLibraryInTheirOrderAndJavaScriptStaysOff) {
+  WriteFile(Home.Root() + "one.pdf", "%PDF-1.4 whatever: the recording library reads nothing\n");
+  const QString programDir = QCoreApplication::applicationDirPath() + "/testlibs/recording";
+  const QStringList pages = RasterisePdf(Home.Root() + "one.pdf", Out, 150, programDir);
+  EXPECT_EQ(pages, QStringList({Out + "one_PDF[0].bmp"}));
+
+  void* library = dlopen(QFile::encodeName(programDir + "/x64/libpdfium.so").constData(),
+                         RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr);
+  auto recorded = reinterpret_cast<const char* (*)()>(dlsym(library, "RecordedCalls"));
+  ASSERT_NE(recorded, nullptr);
+  EXPECT_EQ(QString(recorded()),
+            "InitLibrary SetUnSpObj(v1) LoadMem InitForm(v2,js=none) DocJS DocOpen PageCount "
+            "LoadPage(0) AfterLoadPage PageAAction(open) WidthF HeightF "
+            "CreateEx(150,75,4,null,0) FillRect(0,0,150,75,FFFFFFFF) Render(0,0,150,75,0,0) "
+            "PageAAction(close) BeforeClosePage ClosePage GetBuffer DestroyBitmap "
+            "DocAAction(WC) ExitForm CloseDocument ");
+  dlclose(library);
+
+  TLoadedBmp page(pages.at(0));
+  ASSERT_NE(page.Dib, nullptr);
+  EXPECT_EQ(FreeImage_GetWidth(page.Dib), 150u);
+  EXPECT_EQ(page.Pixel(10, 10), 0xFFFFFFu);
 }

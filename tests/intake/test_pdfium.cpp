@@ -92,6 +92,25 @@ TEST_F(PdfiumBinding, DocumentLoadErrorsCarryPdfiumTexts) {
   const QByteArray bytes = ReadFile(pdf);
   WriteFile(Home.Root() + "cut.pdf", bytes.left(bytes.size() / 3));
   EXPECT_THROW(doc.LoadFromFile(Home.Root() + "cut.pdf"), EPdfException);
+
+  const QString locked = Home.Root() + "locked.pdf";
+  ASSERT_TRUE(WritePdf(locked, {{}}, "user-secret"));
+  try {
+    doc.LoadFromFile(locked);
+    FAIL() << "no exception";
+  } catch (const EPdfException& e) {
+    EXPECT_EQ(e.Message(), "Password required oder invalid password");
+  }
+  doc.LoadFromFile(locked, "user-secret");
+  EXPECT_EQ(doc.PageCount(), 1);
+
+  // A file that is not there.
+  try {
+    doc.LoadFromFile(Home.Root() + "gone.pdf");
+    FAIL() << "no exception";
+  } catch (const EOSError& e) {
+    EXPECT_EQ(e.Message(), "System error, (OS Code 2):\nNo such file or directory");
+  }
 }
 
 TEST_F(PdfiumBinding, DocumentPagesAndBitmaps) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "PdfiumCore.h"
@@ -72,6 +73,35 @@ TFreeImageBitmap CopyToBgr24(const TPdfBitmap& bitmap, int w, int h, TPixelBuffe
   return TFreeImageBitmap(FreeImage_ConvertFromRawBitsEx(FALSE, bits, FIT_BITMAP, w, h, pitch, 24,
                                                          FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
                                                          FI_RGBA_BLUE_MASK, FALSE));
+}
+
+// FreeImage's file access through a stdio stream with a large buffer: a page file is written in
+// a few large writes instead of one small write per row.
+unsigned DLL_CALLCONV WriteProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+  return static_cast<unsigned>(fwrite(buffer, size, count, static_cast<FILE*>(handle)));
+}
+unsigned DLL_CALLCONV ReadProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+  return static_cast<unsigned>(fread(buffer, size, count, static_cast<FILE*>(handle)));
+}
+int DLL_CALLCONV SeekProc(fi_handle handle, long offset, int origin) {
+  return fseek(static_cast<FILE*>(handle), offset, origin);
+}
+long DLL_CALLCONV TellProc(fi_handle handle) {
+  return ftell(static_cast<FILE*>(handle));
+}
+
+// Saves the page image in the format its file name says (BMP for the page files), flags 0.
+// Answers false when the file could not be written.
+bool SavePageFile(FIBITMAP* dib, const QString& pageFile) {
+  const QByteArray name = QFile::encodeName(pageFile);
+  FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(name.constData());
+  if (fif == FIF_UNKNOWN) fif = FIF_BMP;
+  std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(name.constData(), "wb"), &fclose);
+  if (!file) return false;
+  setvbuf(file.get(), nullptr, _IOFBF, 1 << 20);
+  FreeImageIO io{ReadProc, WriteProc, SeekProc, TellProc};
+  const bool saved = FreeImage_SaveToHandle(fif, dib, &io, file.get(), 0);
+  return fclose(file.release()) == 0 && saved;
 }
 
 // The first variant number for which no page file of the document exists yet.
@@ -152,10 +182,7 @@ QStringList RasterisePdf(const QString& pdfPath, const QString& outputDir, int d
                               .arg(QFileInfo(pdfPath).fileName()));
     FreeImage_SetDotsPerMeterX(dib.get(), dotsPerMetre);
     FreeImage_SetDotsPerMeterY(dib.get(), dotsPerMetre);
-    const QByteArray name = QFile::encodeName(pageFile);
-    FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(name.constData());
-    if (fif == FIF_UNKNOWN) fif = FIF_BMP;
-    FreeImage_Save(fif, dib.get(), name.constData(), 0);
+    SavePageFile(dib.get(), pageFile);
     pageFiles << pageFile;
   }
   return pageFiles;

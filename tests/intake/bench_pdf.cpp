@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <map>
 
+#include <sys/resource.h>
+
 #include "PdfFixtures.h"
 #include "PdfiumCore.h"
 #include "uPdfImport.h"
@@ -82,6 +84,9 @@ int main(int argc, char** argv) {
   if (ours > 0 && poppler > 0)
     std::printf("PDF pass / pdftoppm = %.2f (goal: at most 1.20); %.1f ms vs %.1f ms per page\n",
                 ours / poppler, ours * 1e3 / 20, poppler * 1e3 / 20);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);  // pdftoppm runs as a child and is not counted here
+  std::printf("peak resident memory of this program: %.1f MB\n", usage.ru_maxrss / 1024.0);
   DonePdfium();
   benchmark::Shutdown();
   return 0;

@@ -46,10 +46,11 @@ enum : int { kBitmapGray = 1, kBitmapBGR = 2, kBitmapBGRx = 3, kBitmapBGRA = 4 }
 
 unsigned long LastError = kErrSuccess;
 
+// The document is declared last so that it goes first, before the bytes it reads.
 struct TDocument {
-  QPdfDocument Doc;
   QByteArray Data;
   QBuffer Buffer;
+  QPdfDocument Doc;
 };
 
 struct TPage {

@@ -23,6 +23,7 @@ bool WritePdf(const QString& path, const QVector<TFixturePage>& pages, const cha
     HPDF_Page page = HPDF_AddPage(doc.get());
     HPDF_Page_SetWidth(page, p.Width);
     HPDF_Page_SetHeight(page, p.Height);
+    if (p.Rotate) HPDF_Page_SetRotate(page, static_cast<HPDF_UINT16>(p.Rotate));
     HPDF_Page_SetRGBFill(page, 0, 0, 0);
     HPDF_Page_Rectangle(page, 72, 72, 72, 72);
     HPDF_Page_Fill(page);

@@ -11,6 +11,7 @@ struct TFixturePage {
   float Width = 595.276f;
   float Height = 841.89f;
   bool Text = false;
+  int Rotate = 0;  // the page's turn for display, in degrees
 };
 
 // Writes a PDF with these pages; answers false when libharu failed.

@@ -94,6 +94,14 @@ TEST_F(PdfPass, PagesBecomeWhiteBackedBmpFilesInPlaceOfThePdf) {
   // the black square, 72 to 144 points from the bottom left corner
   EXPECT_EQ(first.Pixel(225, 1754 - 225), 0x000000u);
 
+  // A page turned for display is rasterised as it is shown.
+  ASSERT_TRUE(WritePdf(Home.Root() + "turned.pdf", {{300.0f, 200.0f, false, 90}}));
+  const QStringList turned = RasterisePdf(Home.Root() + "turned.pdf", Out, 150);
+  TLoadedBmp upright(turned.value(0));
+  ASSERT_NE(upright.Dib, nullptr);
+  EXPECT_EQ(FreeImage_GetWidth(upright.Dib), 416u);
+  EXPECT_EQ(FreeImage_GetHeight(upright.Dib), 625u);
+
   TLoadedBmp third(Out + "b_PDF[2].bmp");
   ASSERT_NE(third.Dib, nullptr);
   EXPECT_EQ(FreeImage_GetWidth(third.Dib), 625u);
@@ -150,6 +158,11 @@ TEST_F(PdfPass, FailuresStopThePassWithTheirTexts) {
             "Page 2 of huge.pdf cannot be rasterised: a bitmap of 30000 x 30000 pixels cannot be "
             "created");
   EXPECT_TRUE(QFileInfo::exists(Out + "huge_PDF[0].bmp"));
+
+  // A page file that cannot be written is still listed (the page pass then skips it).
+  EXPECT_EQ(ExpandPdfFiles({Home.Root() + "ok.pdf"}, Home.Root() + "missing/", 150),
+            QStringList({Home.Root() + "missing/ok_PDF[0].bmp"}));
+  EXPECT_FALSE(QFileInfo::exists(Home.Root() + "missing/ok_PDF[0].bmp"));
 
   // An empty file gives no pages and no message.
   WriteFile(Home.Root() + "empty.pdf", "");

@@ -57,6 +57,12 @@ TEST_F(PdfiumBinding, LibraryLackingAnEntryPointIsNamedAndUnloaded) {
   EXPECT_NE(Pdfium().FPDF_RenderPageBitmap, nullptr);
 }
 
+TEST_F(PdfiumBinding, FileThatIsNoLibraryIsASystemError) {
+  WriteFile(Home.Root() + "x64/libpdfium.so", "not a shared object");
+  EXPECT_TRUE(Error(Home.Root()).startsWith("EOSError: System error, (OS Code "));
+  EXPECT_FALSE(PdfiumLoaded());
+}
+
 TEST_F(PdfiumBinding, MissingOptionalEntryPointIsReportedWhenCalled) {
   ASSERT_EQ(Error(QCoreApplication::applicationDirPath()), "");
   try {

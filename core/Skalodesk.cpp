@@ -10,9 +10,11 @@
 #include "footer.h"
 #include "imagegalleryf.h"
 #include "imageviewerf.h"
+#include "PdfiumCore.h"
 #include "tesseractocr.h"
 #include "uApplication.h"
 #include "uDialogs.h"
+#include "uIntakeOperations.h"
 #include "uModuleFactory.h"
 #include "uProgram.h"
 
@@ -29,6 +31,9 @@ void EnsureOmpThreadLimit(char** argv) {
 
 TCodeModuleSteps ProgramSteps() {
   TCodeModuleSteps steps;
+  steps.InitPdfium = InitPdfium;
+  steps.DonePdfium = DonePdfium;
+  steps.InstallOperations = InstallIntakeOperations;
   steps.LoadOcrLibraries = [] {
     LoadLeptonicaLibrary();
     LoadTesseractLibrary();
@@ -64,7 +69,7 @@ int main(int argc, char** argv) {
     return 217;
   }
   try {
-    StartUp();
+    StartUp(steps);
     app.exec();
   } catch (...) {
     ShowMessage("error 0");

@@ -25,9 +25,10 @@ void DoneCodeModules(const TCodeModuleSteps& steps) {
   FreeMediator();
 }
 
-void StartUp() {
+void StartUp(const TCodeModuleSteps& steps) {
   auto* head = Application->CreateForm<TDataModHead>();
   RunCreationHandler([head] { head->DataModuleCreate(); });
+  if (steps.InstallOperations) steps.InstallOperations();
   auto* console = Application->CreateForm<TAppConsole>();
   RunCreationHandler([console] { console->DataModuleCreate(); });
 }

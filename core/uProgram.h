@@ -9,6 +9,7 @@ struct TCodeModuleSteps {
   std::function<void()> InitPdfium;            // after the bus
   std::function<void()> LoadOcrLibraries;      // Leptonica, then Tesseract
   std::function<void()> RegisterModules;       // after the factory exists
+  std::function<void()> InstallOperations;     // right after the head data module is created
   std::function<void()> UnloadOcrLibraries;    // Tesseract, then Leptonica
   std::function<void()> DonePdfium;            // before the bus goes
 };
@@ -18,6 +19,6 @@ void InitCodeModules(const TCodeModuleSteps& steps);
 // The reverse: factory, dictionaries, OCR libraries, PDF library, bus.
 void DoneCodeModules(const TCodeModuleSteps& steps);
 // Creates the head data module and the console, which creates the main window and the modules.
-void StartUp();
+void StartUp(const TCodeModuleSteps& steps = TCodeModuleSteps());
 // Frees everything the application object owns, the last created first.
 void FreeApplicationObjects();

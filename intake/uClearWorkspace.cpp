@@ -1,0 +1,62 @@
+#include "uClearWorkspace.h"
+
+#include "dmHead.h"
+#include "frmMain.h"
+#include "uCommands.h"
+#include "uDialogs.h"
+#include "uDictionary.h"
+
+namespace {
+
+// Raises WorkValue.Guard for its lifetime, also when an exception leaves early.
+class TGuardRaised {
+ public:
+  explicit TGuardRaised(TmdSkaloWorkValue* wv) : FWorkValue(wv) { FWorkValue->Guard = 1; }
+  ~TGuardRaised() { FWorkValue->Guard = 0; }
+  TGuardRaised(const TGuardRaised&) = delete;
+  TGuardRaised& operator=(const TGuardRaised&) = delete;
+
+ private:
+  TmdSkaloWorkValue* FWorkValue;
+};
+
+QString ClearQuestion() {
+  const QString text = UiText("msgClearImageGallerey");
+  return text.isEmpty() ? QString("Clear working folders Skalodesk?") : text;
+}
+
+template <class Table>
+void DeleteAllRecords(Table* table, TmdSkaloWorkValue* wv) {
+  table->First();
+  while (!table->IsEmpty()) {
+    TGuardRaised guard(wv);
+    table->Delete();
+  }
+}
+
+}  // namespace
+
+void ClearWorkspace(bool ask) {
+  TDataModHead* head = DataModHead;
+  if (!head || !head->WorkValue || !head->mdImages->Active()) return;
+  TmdSkaloWorkValue* wv = head->WorkValue;
+  if (ask && Dialogs()->AskYesNo(ClearQuestion()) != mrYes) return;
+
+  {
+    TGuardRaised guard(wv);
+    head->dsImages->DataSet = nullptr;
+    head->mdImages->Close();
+    head->mdImages->Open();
+    head->mdAssembly->Close();
+    head->mdAssembly->Open();
+  }
+  DeleteAllRecords(head->mdImages, wv);
+  DeleteAllRecords(head->mdAssembly, wv);
+  head->dsImages->DataSet = head->mdImages;
+  Broadcast<TImageen_ClearImageGalery>();
+  Broadcast<TImageen_ClearImageAssembly>();
+  SendMainMessage(UM_SHOW_GALLERY_PAGE, 0);
+  wv->Guard = 0;
+  Broadcast<TImageViewer_ShowCurImage>();
+  wv->DeleteWorkFiles();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The PDF pass of the import: every page of a PDF file is rendered at the rasterising resolution
+// onto white and written as a 24-bit BMP page file into the given folder (the scandocs work
+// folder), whose file names then take the PDF's place in the import's working list.
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// The page image size for a page of the given size in points: trunc(dpi / 72 × round(points)),
+// the inner rounding to nearest with ties to even.
+QSize PdfPagePixelSize(float widthPt, float heightPt, int dpi);
+// The value stored in the BMP's pixels-per-metre fields for dpi, as FreeImage stores a resolution
+// given in dots per centimetre: round half up(dpi / 2.540365 × 100); 5905 for 150 dpi.
+unsigned PdfPageDotsPerMetre(int dpi);
+// True when the file's extension, upper-cased, is ".PDF".
+bool IsPdfFile(const QString& path);
+// The page file of page index of the PDF: outputDir + the PDF's name without folder and last
+// extension + "_PDF[" + index + "].bmp"; for variant n > 0, "_n" is put before ".bmp".
+QString PdfPageFileName(const QString& outputDir, const QString& pdfPath, int index,
+                        int variant = 0);
+
+// Rasterises every page of the PDF into page files in outputDir and answers their paths in page
+// order. Page files already present are never overwritten: the document's pages take the first
+// variant number for which none of its page file names is taken. PDFium is loaded on first use
+// from the folder x64 of programDir (the running program's folder when empty).
+// Throws (EOSError, EPdfException) with the binding's texts when the library or the document
+// cannot be loaded, a page cannot be loaded, or a page is too large to be rasterised; the page
+// files written before stay. A page file that FreeImage cannot write is still listed.
+QStringList RasterisePdf(const QString& pdfPath, const QString& outputDir, int dpi,
+                         const QString& programDir = QString());
+
+// The PDF pass over the import's working list: each PDF file is replaced by its page files, every
+// other file is kept, the order is kept. Throws as RasterisePdf; nothing is returned then.
+QStringList ExpandPdfFiles(const QStringList& files, const QString& outputDir, int dpi,
+                           const QString& programDir = QString());

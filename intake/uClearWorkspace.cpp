@@ -20,11 +20,6 @@ class TGuardRaised {
   TmdSkaloWorkValue* FWorkValue;
 };
 
-QString ClearQuestion() {
-  const QString text = UiText("msgClearImageGallerey");
-  return text.isEmpty() ? QString("Clear working folders Skalodesk?") : text;
-}
-
 template <class Table>
 void DeleteAllRecords(Table* table, TmdSkaloWorkValue* wv) {
   table->First();
@@ -40,7 +35,7 @@ void ClearWorkspace(bool ask) {
   TDataModHead* head = DataModHead;
   if (!head || !head->WorkValue || !head->mdImages->Active()) return;
   TmdSkaloWorkValue* wv = head->WorkValue;
-  if (ask && Dialogs()->AskYesNo(ClearQuestion()) != mrYes) return;
+  if (ask && Dialogs()->AskYesNo(UiText("msgClearImageGallerey")) != mrYes) return;
 
   {
     TGuardRaised guard(wv);

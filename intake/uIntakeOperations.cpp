@@ -2,8 +2,11 @@
 
 #include "dmHead.h"
 #include "uClearWorkspace.h"
+#include "uImport.h"
 
 void InstallIntakeOperations() {
   if (!DataModHead || !DataModHead->WorkValue) return;
-  DataModHead->WorkValue->Operations.ClearWorkspace = [] { ClearWorkspace(true); };
+  TmdSkaloWorkValue* wv = DataModHead->WorkValue;
+  wv->Operations.ClearWorkspace = [] { ClearWorkspace(true); };
+  wv->Operations.LoadImages = [wv](int mode) { LoadImages(wv, mode); };
 }

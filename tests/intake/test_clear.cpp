@@ -11,6 +11,7 @@
 #include "uAppModule.h"
 #include "uClearWorkspace.h"
 #include "uCommands.h"
+#include "uDictionary.h"
 #include "uIntakeOperations.h"
 #include "uModuleFactory.h"
 #include "uProgram.h"
@@ -35,6 +36,7 @@ class ClearTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CreateMediator();
+    CreateDictionaries();
     Mediator->Register(&Log);
     Head = new TDataModHead;
     Head->DataModuleCreate();
@@ -46,6 +48,7 @@ class ClearTest : public ::testing::Test {
   }
   void TearDown() override {
     delete Head;
+    FreeDictionaries();
     FreeMediator();
   }
   // Two pages, one result page, a file in each work folder and a sub-folder with a file.

@@ -16,6 +16,7 @@
 
 #include "FreeImageQt.h"
 #include "PdfiumCore.h"
+#include "IntakeTestSteps.h"
 #include "TestDialogs.h"
 #include "dmHead.h"
 #include "footer.h"
@@ -27,12 +28,6 @@
 #include "uProgram.h"
 
 namespace {
-
-class TQuiet : public TAppModule {
- public:
-  explicit TQuiet(QObject* owner) : TAppModule(owner) {}
-  QString ModuleName() const override { return "quiet"; }
-};
 
 long PeakKilobytes() {
   rusage usage{};
@@ -75,16 +70,9 @@ int main(int argc, char** argv) {
   }
   const long before = PeakKilobytes();
 
-  TCodeModuleSteps steps;
-  steps.InitPdfium = InitPdfium;
-  steps.DonePdfium = DonePdfium;
-  steps.InstallOperations = InstallIntakeOperations;
-  steps.RegisterModules = [] {
-    ModuleFactory->RegisterModuleClass(0, [](QObject* o) { return new TImageGalleryAppModule(o); });
-    ModuleFactory->RegisterModuleClass(1, [](QObject* o) { return new TQuiet(o); });
-    ModuleFactory->RegisterModuleClass(2, [](QObject* o) { return new Tfooterappmodule(o); });
-    ModuleFactory->RegisterModuleClass(3, [](QObject* o) { return new TQuiet(o); });
-  };
+  const TCodeModuleSteps steps = IntakeTestSteps(
+      {[](QObject* o) -> TAppModule* { return new TImageGalleryAppModule(o); }, nullptr,
+       [](QObject* o) -> TAppModule* { return new Tfooterappmodule(o); }, nullptr});
   InitCodeModules(steps);
   StartUp(steps);
   QElapsedTimer timer;

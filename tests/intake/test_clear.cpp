@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "TestDialogs.h"
+#include "IntakeTestSteps.h"
 #include "TestEnv.h"
 #include "PdfiumCore.h"
 #include "dmHead.h"
@@ -137,32 +138,10 @@ TEST_F(ClearTest, YesEmptiesTablesAndWorkFilesButKeepsSubFolders) {
   EXPECT_EQ(FileCount(), 0);
 }
 
-namespace {
-
-class TQuietModule : public TAppModule {
- public:
-  explicit TQuietModule(QObject* owner) : TAppModule(owner) {}
-  QString ModuleName() const override { return "quiet"; }
-};
-
-TCodeModuleSteps IntakeSteps() {
-  TCodeModuleSteps steps;
-  steps.InitPdfium = InitPdfium;
-  steps.DonePdfium = DonePdfium;
-  steps.InstallOperations = InstallIntakeOperations;
-  steps.RegisterModules = [] {
-    for (int i = 0; i < 4; ++i)
-      ModuleFactory->RegisterModuleClass(i, [](QObject* o) { return new TQuietModule(o); });
-  };
-  return steps;
-}
-
-}  // namespace
-
 TEST(ClearInProgram, ClearActionOfTheStartedProgramShowsThePageList) {
   TTestHome home;
   TRecordingDialogs dialogs;
-  const TCodeModuleSteps steps = IntakeSteps();
+  const TCodeModuleSteps steps = IntakeTestSteps();
   InitCodeModules(steps);
   StartUp(steps);
   ASSERT_NE(DataModHead, nullptr);

@@ -11,6 +11,7 @@
 #include "PdfFixtures.h"
 #include "PdfiumCore.h"
 #include "TestDialogs.h"
+#include "IntakeTestSteps.h"
 #include "TestEnv.h"
 #include "dmHead.h"
 #include "footer.h"
@@ -37,24 +38,11 @@ class TProgressLog : public TAppModule {
   static inline QList<int> Positions;
 };
 
-class TQuiet : public TAppModule {
- public:
-  explicit TQuiet(QObject* owner) : TAppModule(owner) {}
-  QString ModuleName() const override { return "quiet"; }
-};
-
 TCodeModuleSteps ImportSteps() {
-  TCodeModuleSteps steps;
-  steps.InitPdfium = InitPdfium;
-  steps.DonePdfium = DonePdfium;
-  steps.InstallOperations = InstallIntakeOperations;
-  steps.RegisterModules = [] {
-    ModuleFactory->RegisterModuleClass(0, [](QObject* o) { return new TImageGalleryAppModule(o); });
-    ModuleFactory->RegisterModuleClass(1, [](QObject* o) { return new TProgressLog(o); });
-    ModuleFactory->RegisterModuleClass(2, [](QObject* o) { return new Tfooterappmodule(o); });
-    ModuleFactory->RegisterModuleClass(3, [](QObject* o) { return new TQuiet(o); });
-  };
-  return steps;
+  return IntakeTestSteps({[](QObject* o) -> TAppModule* { return new TImageGalleryAppModule(o); },
+                          [](QObject* o) -> TAppModule* { return new TProgressLog(o); },
+                          [](QObject* o) -> TAppModule* { return new Tfooterappmodule(o); },
+                          nullptr});
 }
 
 // A page image of one colour, saved with FreeImage at the given resolution.

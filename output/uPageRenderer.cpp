@@ -259,7 +259,7 @@ void RenderOcrPage(TSkaloWorkValue* wv, TResizeResult& Result, const QString& Fi
 bool PatchTiffWhiteIsZero(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-    throw EInOutError(QString("Cannot open the file \"%1\": %2").arg(path, file.errorString()));
+    throw ETiffPatchError(QString("Cannot open the file \"%1\": %2").arg(path, file.errorString()));
   char mark[2];
   if (file.read(mark, 2) != 2 || mark[0] != mark[1] || (mark[0] != 'I' && mark[0] != 'M')) {
     file.close();
@@ -283,7 +283,7 @@ bool PatchTiffWhiteIsZero(const QString& path) {
     if (tag == kTagPhotometric) {
       static const char zeros[4] = {0, 0, 0, 0};
       if (file.write(zeros, 4) != 4 || !file.flush())
-        throw EInOutError(
+        throw ETiffPatchError(
             QString("Cannot write the file \"%1\": %2").arg(path, file.errorString()));
       return true;
     }

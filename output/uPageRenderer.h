@@ -35,9 +35,9 @@ class EPageRenderError : public ESkaloError {
 };
 
 // An input/output failure of the TIFF header patch (the file cannot be opened or written).
-class EInOutError : public ESkaloError {
+class ETiffPatchError : public ESkaloError {
  public:
-  explicit EInOutError(const QString& message) : ESkaloError("EInOutError", message) {}
+  explicit ETiffPatchError(const QString& message) : ESkaloError("EInOutError", message) {}
 };
 
 // What a render gives back: the result page's size in pixels and its file name without folder
@@ -82,8 +82,9 @@ uint32_t DotsPerMetreForDpi(int32_t Dpi);
 // Rewrites the PhotometricInterpretation entry (tag 262) of the first image file directory of
 // the TIFF file at path to 0 (WhiteIsZero). True when the entry was found and rewritten; False
 // (file unchanged) when the directory has no such entry or the file ends early; "File is not a
-// TIFF" is shown and False given for a file without the "II"/"MM" mark. Throws EInOutError when
-// the file cannot be opened for reading and writing or the new value cannot be written.
+// TIFF" is shown and False given for a file without the "II"/"MM" mark. Throws ETiffPatchError
+// (kind "EInOutError") when the file cannot be opened for reading and writing or the new value
+// cannot be written.
 bool PatchTiffWhiteIsZero(const QString& path);
 
 // Deletes the files of Folder (not recursive) whose names match "*.bmp", "*.png", "*.jpeg",

@@ -225,6 +225,73 @@ TEST_F(Renderer, CropFrameIsKeptInsideTheImage) {
   EXPECT_FALSE(QFile::exists(WV.AssemblyDir + "Assembly_3.png"));
 }
 
+TEST_F(Renderer, OutputWidthLimitCaptionAndUnknownResolution) {
+  const QString src = Page("wide.png", Filled(600, 400, Qt::white), FIF_PNG, 96);
+  WV.AssemblyParams->format_out = 0;
+  WV.OutputPageWidth = 300;
+  TResizeResult r = RenderWhole(src, 600, 400, 96, 1);
+  EXPECT_EQ(r.Width, 300);
+  EXPECT_EQ(r.Height, 200);
+
+  WV.OutputPageWidth = 20000;
+  WV.AddPageNumber = true;
+  WV.PageNumberName = "Page";
+  r = RenderWhole(src, 600, 400, 96, 2);
+  EXPECT_EQ(r.Width, 600);
+  EXPECT_EQ(r.Height, 400 + 2 * OutputSizeFor(600, 400, 96, 96, 20000).CaptionLine);
+  const TReadBack back = ReadBack(WV.AssemblyDir + r.FileName);
+  int dark = 0;
+  for (int y = 400; y < back.Height(); ++y)
+    for (int x = 0; x < back.Width(); ++x) dark += back.Pixel(x, y).lightness() < 128;
+  EXPECT_GT(dark, 10);  // the caption text
+
+  // A page without a resolution is measured at the screen's.
+  WV.AddPageNumber = false;
+  const int screen = ScreenPixelsPerInch();
+  TResizeResult z;
+  ASSERT_TRUE(RenderAssemblyPage(&WV, z, src, 0, 400, 600, 0, 0, PixelsToMillimetres(600, screen),
+                                 PixelsToMillimetres(400, screen), 0, 3));
+  EXPECT_EQ(z.Width, int(std::nearbyint(600.0 * 96 / screen)));
+}
+
+TEST_F(Renderer, EveryKindOfSourcePageGoesToEveryFormat) {
+  QImage colour = Filled(90, 60, QColor(40, 160, 90));
+  QPainter(&colour).fillRect(0, 0, 45, 60, QColor(230, 230, 230));
+  QImage alpha = colour.convertToFormat(QImage::Format_ARGB32);
+  alpha.setPixelColor(1, 1, QColor(10, 20, 30, 100));
+  const QString sources[] = {
+      Page("mono.bmp", colour.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither), FIF_BMP,
+           96),
+      Page("grey.png", colour.convertToFormat(QImage::Format_Grayscale8), FIF_PNG, 96),
+      Page("indexed.bmp", colour.convertToFormat(QImage::Format_Indexed8), FIF_BMP, 96),
+      Page("colour.jpg", colour, FIF_JPEG, 96),
+      Page("alpha.png", alpha, FIF_PNG, 96),
+  };
+  WV.AssemblyParams->tiff_press = 2;
+  int n = 0;
+  for (const QString& src : sources) {
+    for (const int brightness : {0, 20}) {
+      WV.SetBrightness(brightness);
+      for (const uint8_t format : {0, 1, 2, 3}) {
+        SCOPED_TRACE(QString("%1 format %2 brightness %3")
+                         .arg(src)
+                         .arg(format)
+                         .arg(brightness)
+                         .toStdString());
+        WV.AssemblyParams->format_out = format;
+        TResizeResult r = RenderWhole(src, 90, 60, 96, ++n);
+        const TReadBack back = ReadBack(WV.AssemblyDir + r.FileName);
+        ASSERT_TRUE(back.Bitmap);
+        EXPECT_EQ(back.Width(), 90);
+        EXPECT_EQ(back.Height(), 60);
+        RenderOcrPage(&WV, r, src, 0, 60, 90, 0, 0, PixelsToMillimetres(90, 96),
+                      PixelsToMillimetres(60, 96), 96, 900 + n);
+        EXPECT_EQ(ReadBack(WV.AssemblyDir + r.FileName).Bpp(), 8);
+      }
+    }
+  }
+}
+
 TEST_F(Renderer, BrightnessAndWatermarkReachTheResultPage) {
   const QString src = Page("grey.bmp", Filled(200, 200, QColor(100, 100, 100)), FIF_BMP, 96);
   WV.AssemblyParams->format_out = 0;
@@ -505,7 +572,7 @@ TEST_F(Renderer, TiffPatchRewritesOnlyThePhotometricValue) {
   EXPECT_FALSE(PatchTiffWhiteIsZero(Home.Root() + "cut.tif"));
   EXPECT_EQ(ReadFile(Home.Root() + "cut.tif"), cut);
 
-  EXPECT_THROW(PatchTiffWhiteIsZero(Home.Root() + "absent.tif"), EInOutError);
+  EXPECT_THROW(PatchTiffWhiteIsZero(Home.Root() + "absent.tif"), ETiffPatchError);
   EXPECT_FALSE(QFile::exists(Home.Root() + "absent.tif"));
 }
 

@@ -78,7 +78,7 @@ class Renderer : public ::testing::Test {
  protected:
   void SetUp() override {
     CreateDictionaries();
-    WV.AssemblyDir = Home.Temp() + "assembly/";
+    WV.AssemblyDir = Home.Temp() + QString::fromUtf8("сборка assembly/");  // names go as UTF-8
     ASSERT_TRUE(QDir().mkpath(WV.AssemblyDir));
     WV.OutputDpi = 96;
     WV.OutputPageWidth = 20000;
@@ -109,7 +109,8 @@ class Renderer : public ::testing::Test {
 };
 
 TEST_F(Renderer, ResultPageNamesKindsAndStoredResolution) {
-  const QString src = Page("src.png", Filled(120, 90, QColor(90, 140, 200)), FIF_PNG, 150);
+  const QString src =
+      Page(QString::fromUtf8("исходник.png"), Filled(120, 90, QColor(90, 140, 200)), FIF_PNG, 150);
   struct TCase {
     uint8_t Format;
     int JpegExt;

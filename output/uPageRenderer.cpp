@@ -1,0 +1,304 @@
+#include "uPageRenderer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "CustomTypes.h"
+#include "FreeImageQt.h"
+#include "ProjectWorkValue.h"
+#include "uDialogs.h"
+#include "uDictionary.h"
+
+namespace {
+
+constexpr long double kMillimetresPerInch = 25.4L;
+constexpr int32_t kOcrPageDpi = 200;
+constexpr uint16_t kTagPhotometric = 262;
+
+enum TOutputFormat : uint8_t { ofPng = 0, ofJpeg = 1, ofTiff = 2, ofBmp = 3 };
+constexpr int32_t kTiffJpegCompression = 4;
+
+QString ResultPageName(int32_t pageNumber, const QString& ext) {
+  return QString("Assembly_%1.%2").arg(pageNumber).arg(ext);
+}
+
+QString InFolder(const QString& folder, const QString& name) {
+  return QDir(folder).filePath(name);
+}
+
+// A millimetre length on a page of dpi as whole pixels, rounded to nearest with ties to even.
+int32_t MillimetresToPixels(long double mm, int32_t dpi) {
+  return int32_t(std::nearbyint(mm / kMillimetresPerInch * dpi));
+}
+
+// Writes dib to path with FreeImage; a failed write leaves no file behind and throws.
+void WriteImage(FREE_IMAGE_FORMAT fif, FIBITMAP* dib, const QString& path, int flags) {
+  if (fif == FIF_TIFF) SilenceTiffWarnings();
+  const QByteArray native = QFile::encodeName(path);
+  if (!dib || !FreeImage_Save(fif, dib, native.constData(), flags)) {
+    QFile::remove(path);
+    throw EPageRenderError(QString("Cannot write the result page file \"%1\"").arg(path));
+  }
+}
+
+// The colour depth of a TIFF or BMP page by the colour index of the options panel: 0 one bit by
+// the threshold, 1 four, 2 eight, 3 twenty-four, 4 thirty-two bits. An index outside the list
+// gives an empty holder: the page is written as it is.
+TFreeImageBitmap ConvertByColourIndex(FIBITMAP* page, uint8_t index, int32_t threshold) {
+  switch (index) {
+    case 0:
+      return TFreeImageBitmap(FreeImage_Threshold(page, BYTE(std::clamp(threshold, 0, 255))));
+    case 1:
+      return TFreeImageBitmap(FreeImage_ConvertTo4Bits(page));
+    case 2:
+      return TFreeImageBitmap(FreeImage_ConvertTo8Bits(page));
+    case 3:
+      return TFreeImageBitmap(FreeImage_ConvertTo24Bits(page));
+    case 4:
+      return TFreeImageBitmap(FreeImage_ConvertTo32Bits(page));
+    default:
+      return TFreeImageBitmap();
+  }
+}
+
+// The converted bitmap, or the page itself when there was no conversion; throws when a
+// conversion was asked for and failed.
+FIBITMAP* Converted(const TFreeImageBitmap& converted, FIBITMAP* page, bool asked) {
+  if (converted) return converted.get();
+  if (asked) throw EPageRenderError("The result page could not be converted to its colour depth");
+  return page;
+}
+
+// Steps 1 to 6 of a render: the page loaded, turned, cut, adjusted and scaled for output.
+QImage PreparePage(TSkaloWorkValue* wv, const QString& FileName, int32_t PageIndex, long double X0,
+                   long double Y0, long double X1, long double Y1, int32_t SourceDpi,
+                   int32_t PageNumber) {
+  wv->FieldCrop = 0;
+  const int32_t dpi = UsableResolution(SourceDpi);
+  const int32_t xp0 = MillimetresToPixels(X0, dpi), yp0 = MillimetresToPixels(Y0, dpi);
+  const int32_t xp1 = MillimetresToPixels(X1, dpi), yp1 = MillimetresToPixels(Y1, dpi);
+
+  QImage page;
+  LoadSourcePage(FileName, PageIndex, page);
+  if (wv->CurRotate != 0) TDrawCurrentImage().RotateBitmap(page, wv->CurRotate);
+
+  // The frame is in the coordinates of the turned page; only its part inside the image is cut.
+  const int32_t left = std::clamp(xp0, 0, page.width());
+  const int32_t top = std::clamp(yp0, 0, page.height());
+  const int32_t w = std::clamp(xp1, left, page.width()) - left;
+  const int32_t h = std::clamp(yp1, top, page.height()) - top;
+  if (w <= 0 || h <= 0)
+    throw EPageRenderError(QString("The crop frame of page %1 lies outside its image \"%2\"")
+                               .arg(PageNumber)
+                               .arg(FileName));
+  TDrawCurrentImage().CropBitmap(page, left, left + w, top, top + h);
+
+  TDrawCurrentImage().BrightnessContrast(page, 0, page.width(), 0, page.height(), wv->GetContrast(),
+                                         wv->GetBrightness(), 4);
+
+  QImage render;
+  TDrawCurrentImage().ResizeForOutput(std::move(page), render, wv->OutputDpi, SourceDpi,
+                                      wv->OutputPageWidth, wv->AddOrg, wv->OrgText,
+                                      wv->AddPageNumber, wv->PageNumberName, PageNumber);
+  if (render.isNull())
+    throw EPageRenderError(
+        QString("Page %1 has no size at %2 dpi").arg(PageNumber).arg(wv->OutputDpi));
+  return render;
+}
+
+TFreeImageBitmap ToFreeImage(const QImage& render) {
+  TFreeImageBitmap dib = QImageToFreeImage(render);
+  if (!dib) throw EPageRenderError("The result page could not be handed to the image library");
+  return dib;
+}
+
+}  // namespace
+
+int JpegQualityFlag(int32_t jpegQuality) {
+  static constexpr std::array<int, 5> flags = {JPEG_QUALITYSUPERB, JPEG_QUALITYGOOD,
+                                               JPEG_QUALITYAVERAGE, JPEG_QUALITYNORMAL,
+                                               JPEG_QUALITYBAD};
+  return jpegQuality >= 0 && jpegQuality < int32_t(flags.size()) ? flags[size_t(jpegQuality)] : 0;
+}
+
+int TiffCompressionFlag(int32_t tiffPress) {
+  static constexpr std::array<int, 5> flags = {TIFF_NONE, TIFF_CCITTFAX3, TIFF_CCITTFAX4, TIFF_LZW,
+                                               TIFF_JPEG};
+  return tiffPress >= 0 && tiffPress < int32_t(flags.size()) ? flags[size_t(tiffPress)] : 0;
+}
+
+uint32_t DotsPerMetreForDpi(int32_t Dpi) {
+  const double dpm = std::trunc(double(Dpi) / 2.540365 * 100 + 0.5);
+  return dpm > 0 ? uint32_t(dpm) : 0;
+}
+
+void SetBitmapDpi(FIBITMAP* Page, int32_t Dpi) {
+  if (!Page) return;
+  const uint32_t dpm = DotsPerMetreForDpi(Dpi);
+  FreeImage_SetDotsPerMeterX(Page, dpm);
+  FreeImage_SetDotsPerMeterY(Page, dpm);
+}
+
+void LoadSourcePage(const QString& FileName, int32_t PageIndex, QImage& Dst) {
+  const FREE_IMAGE_FORMAT fif = FileTypeByContent(FileName);
+  if (fif == FIF_TIFF) {
+    SilenceTiffWarnings();
+    TFreeImageMultiPage tiff;
+    if (!tiff.Open(FileName, fif, true, false))
+      throw EPageRenderError(QString("Cannot read the page file \"%1\"").arg(FileName));
+    const TFreeImageMultiPage::TLockedPage page = tiff.LockPage(PageIndex);
+    if (!page)
+      throw EPageRenderError(
+          QString("The file \"%1\" has no page %2").arg(FileName).arg(PageIndex + 1));
+    Dst = FreeImageToQImage(page.Get());
+  } else {
+    const TFreeImageBitmap dib = LoadFreeImage(FileName, fif);
+    Dst = dib ? FreeImageToQImage(dib.get()) : QImage();
+  }
+  if (Dst.isNull() || Dst.width() == 0 || Dst.height() == 0)
+    throw EPageRenderError(QString("Cannot read the page file \"%1\"").arg(FileName));
+}
+
+bool SavePageFile(TSkaloWorkValue* wv, FIBITMAP* Page, int32_t PageNumber) {
+  TAssemblyParams& ap = *wv->AssemblyParams;
+  QString name, ext;
+  switch (ap.format_out) {
+    case ofPng: {
+      SetBitmapDpi(Page, wv->OutputDpi);
+      ext = "png";
+      name = ResultPageName(PageNumber, ext);
+      WriteImage(FIF_PNG, Page, InFolder(wv->AssemblyDir, name), PNG_DEFAULT);
+      break;
+    }
+    case ofJpeg: {
+      TFreeImageBitmap converted;
+      if (ap.jpeg_pix == 0) converted.reset(FreeImage_ConvertToGreyscale(Page));
+      if (ap.jpeg_pix == 1) converted.reset(FreeImage_ConvertTo24Bits(Page));
+      FIBITMAP* out = Converted(converted, Page, ap.jpeg_pix <= 1);
+      SetBitmapDpi(out, wv->OutputDpi);
+      ext = ap.jpeg_Ext == 1 ? "jpg" : "jpeg";
+      name = ResultPageName(PageNumber, ext);
+      WriteImage(FIF_JPEG, out, InFolder(wv->AssemblyDir, name), JpegQualityFlag(ap.jpeg_quality));
+      break;
+    }
+    case ofTiff: {
+      if (ap.tiff_press == kTiffJpegCompression && (ap.tiff_pix == 2 || ap.tiff_pix == 3)) {
+        ShowMessage(UiText("msgFormatNotSupported"));
+        return false;
+      }
+      TFreeImageBitmap converted = ConvertByColourIndex(Page, ap.tiff_pix, ap.tiff_treshold);
+      FIBITMAP* out = Converted(converted, Page, ap.tiff_pix <= 4);
+      // Black pixels become 1-bits; the header patch below makes the file read them as black.
+      if (ap.tiff_pix == 0) FreeImage_Invert(out);
+      SetBitmapDpi(out, wv->OutputDpi);
+      ext = "tiff";
+      name = ResultPageName(PageNumber, ext);
+      const QString path = InFolder(wv->AssemblyDir, name);
+      WriteImage(FIF_TIFF, out, path, TiffCompressionFlag(ap.tiff_press));
+      if (ap.tiff_pix == 0) PatchTiffWhiteIsZero(path);
+      break;
+    }
+    case ofBmp: {
+      TFreeImageBitmap converted = ConvertByColourIndex(Page, ap.bmp_pix, ap.bmp_treshold);
+      FIBITMAP* out = Converted(converted, Page, ap.bmp_pix <= 4);
+      SetBitmapDpi(out, wv->OutputDpi);
+      ext = "bmp";
+      name = QString("Assembly_%1_%2.bmp").arg(wv->OutputExt).arg(PageNumber);
+      WriteImage(FIF_BMP, out, InFolder(wv->AssemblyDir, name), BMP_DEFAULT);
+      break;
+    }
+    default:
+      throw EPageRenderError(QString("Unknown output format %1").arg(ap.format_out));
+  }
+  ap.PageFileName = name;
+  ap.FileExt = ext;
+  return true;
+}
+
+bool RenderAssemblyPage(TSkaloWorkValue* wv, TResizeResult& Result, const QString& FileName,
+                        int32_t PageIndex, int32_t /*Height*/, int32_t /*Width*/, long double X0,
+                        long double Y0, long double X1, long double Y1, int32_t SourceDpi,
+                        int32_t PageNumber) {
+  QImage render = PreparePage(wv, FileName, PageIndex, X0, Y0, X1, Y1, SourceDpi, PageNumber);
+  QImage tile;
+  TDrawCurrentImage().DrawWatermark(render, tile, 0, render.width(), 0, render.height(), 100,
+                                    wv->WmSize, wv->WmColor, wv->WmKind, wv->WmUse,
+                                    wv->WmTransparent);
+  const TFreeImageBitmap page = ToFreeImage(render);
+  render = QImage();
+  Result.Width = int32_t(FreeImage_GetWidth(page.get()));
+  Result.Height = int32_t(FreeImage_GetHeight(page.get()));
+  const bool written = SavePageFile(wv, page.get(), PageNumber);
+  Result.FileName = written ? wv->AssemblyParams->PageFileName : QString();
+  return written;
+}
+
+void RenderOcrPage(TSkaloWorkValue* wv, TResizeResult& Result, const QString& FileName,
+                   int32_t PageIndex, int32_t /*Height*/, int32_t /*Width*/, long double X0,
+                   long double Y0, long double X1, long double Y1, int32_t SourceDpi,
+                   int32_t PageNumber) {
+  TFreeImageBitmap page =
+      ToFreeImage(PreparePage(wv, FileName, PageIndex, X0, Y0, X1, Y1, SourceDpi, PageNumber));
+  Result.Width = int32_t(FreeImage_GetWidth(page.get()));
+  Result.Height = int32_t(FreeImage_GetHeight(page.get()));
+  const TFreeImageBitmap grey(FreeImage_ConvertTo8Bits(page.get()));
+  page.reset();
+  if (!grey) throw EPageRenderError("The page could not be converted to grey");
+  SetBitmapDpi(grey.get(), kOcrPageDpi);
+  const QString name = ResultPageName(PageNumber, "png");
+  WriteImage(FIF_PNG, grey.get(), InFolder(wv->AssemblyDir, name), PNG_DEFAULT);
+  wv->AssemblyParams->PageFileName = name;
+  wv->AssemblyParams->FileExt = "txt";
+  Result.FileName = name;
+}
+
+bool PatchTiffWhiteIsZero(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+    throw ETiffPatchError(QString("Cannot open the file \"%1\": %2").arg(path, file.errorString()));
+  char mark[2];
+  if (file.read(mark, 2) != 2 || mark[0] != mark[1] || (mark[0] != 'I' && mark[0] != 'M')) {
+    file.close();
+    ShowMessage("File is not a TIFF");
+    return false;
+  }
+  const bool little = mark[0] == 'I';
+  // Reads an unsigned field of `bytes` bytes in the file's byte order; false at the file's end.
+  auto read = [&](int bytes, uint32_t& value) {
+    unsigned char b[4];
+    if (file.read(reinterpret_cast<char*>(b), bytes) != bytes) return false;
+    value = 0;
+    for (int i = 0; i < bytes; ++i) value |= uint32_t(b[little ? i : bytes - 1 - i]) << (8 * i);
+    return true;
+  };
+  uint32_t version = 0, offset = 0, count = 0;
+  if (!read(2, version) || !read(4, offset) || !file.seek(offset) || !read(2, count)) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t tag = 0, type = 0, values = 0, skipped = 0;
+    if (!read(2, tag) || !read(2, type) || !read(4, values)) return false;
+    if (tag == kTagPhotometric) {
+      static const char zeros[4] = {0, 0, 0, 0};
+      if (file.write(zeros, 4) != 4 || !file.flush())
+        throw ETiffPatchError(
+            QString("Cannot write the file \"%1\": %2").arg(path, file.errorString()));
+      return true;
+    }
+    if (!read(4, skipped)) return false;
+  }
+  return false;
+}
+
+void DeleteImageFiles(const QString& Folder) {
+  if (Folder.trimmed().isEmpty()) return;
+  const QDir dir(Folder);
+  for (const char* pattern : {"*.bmp", "*.png", "*.jpeg", "*.jpg", "*.tif", "*.tiff"}) {
+    const QStringList names =
+        dir.entryList({QString(pattern)}, QDir::Files | QDir::Hidden | QDir::System |
+                                              QDir::CaseSensitive | QDir::NoDotAndDotDot);
+    for (const QString& name : names) QFile::remove(dir.filePath(name));
+  }
+}

@@ -509,6 +509,7 @@ TEST_F(OptionsPanel, StoredValuesOutsideTheListsTakeTheDefaults) {
   a.bmp_pix = 9;
   a.tiff_treshold = 300;
   a.bmp_treshold = -4;
+  WV->WmColor = 0x123456;  // no standard colour
   Create();
   EXPECT_EQ(a.format_out, 2);
   EXPECT_EQ(VisibleFormatPages(Form->pcFormat), QStringList{"tsTIFF"});
@@ -524,6 +525,8 @@ TEST_F(OptionsPanel, StoredValuesOutsideTheListsTakeTheDefaults) {
   EXPECT_EQ(a.tiff_treshold, 255);
   EXPECT_EQ(Form->seTiffThreshold->value(), 255);
   EXPECT_EQ(a.bmp_treshold, 0);
+  EXPECT_EQ(Form->cbWMColor->currentIndex(), -1);
+  EXPECT_EQ(WV->WmColor, 0x123456);
 }
 
 TEST_F(OptionsPanel, FitsTheRightPanelOfTheMainWindow) {

@@ -13,6 +13,7 @@
 #include "PdfiumCore.h"
 #include "tesseractocr.h"
 #include "uApplication.h"
+#include "uCoreDialogs.h"
 #include "uDialogs.h"
 #include "uIntakeOperations.h"
 #include "uModuleFactory.h"
@@ -33,7 +34,10 @@ TCodeModuleSteps ProgramSteps() {
   TCodeModuleSteps steps;
   steps.InitPdfium = InitPdfium;
   steps.DonePdfium = DonePdfium;
-  steps.InstallOperations = InstallIntakeOperations;
+  steps.InstallOperations = [] {
+    InstallIntakeOperations();
+    InstallCoreDialogs();
+  };
   steps.LoadOcrLibraries = [] {
     LoadLeptonicaLibrary();
     LoadTesseractLibrary();

@@ -7,7 +7,10 @@
 #include <cstdlib>
 
 #include "assemblyOptionF.h"
+#include "dmHead.h"
 #include "footer.h"
+#include "frmDPI.h"
+#include "frmMain.h"
 #include "imagegalleryf.h"
 #include "imageviewerf.h"
 #include "PdfiumCore.h"
@@ -37,6 +40,10 @@ TCodeModuleSteps ProgramSteps() {
   steps.InstallOperations = [] {
     InstallIntakeOperations();
     InstallCoreDialogs();
+    OutputDpiDialogFactory() = [] {
+      TmdSkaloWorkValue* wv = DataModHead->WorkValue;
+      return new TfrmDPI(wv, wv->MainForm);
+    };
   };
   steps.LoadOcrLibraries = [] {
     LoadLeptonicaLibrary();

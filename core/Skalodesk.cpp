@@ -16,6 +16,7 @@
 #include "uDialogs.h"
 #include "uIntakeOperations.h"
 #include "uModuleFactory.h"
+#include "uNewThread.h"
 #include "uProgram.h"
 
 namespace {
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "skalodesk: %s\n", e.what());
     return 217;
   }
+  InstallNetworkChecks();
   try {
     StartUp(steps);
     app.exec();

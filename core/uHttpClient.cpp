@@ -8,21 +8,24 @@
 
 #include "SkaloConfig.h"
 
+namespace {
+
+TNetSettings BuildSettings() {
+  TNetSettings s;
+  s.FirstRunUrl = QUrl(SKALO_FIRSTRUN_URL);
+  s.NewsUrl = QUrl(SKALO_NEWS_URL);
+  return s;
+}
+
+}  // namespace
+
 TNetSettings& NetSettings() {
-  static TNetSettings settings = [] {
-    TNetSettings s;
-    s.FirstRunUrl = QUrl(SKALO_FIRSTRUN_URL);
-    s.NewsUrl = QUrl(SKALO_NEWS_URL);
-    return s;
-  }();
+  static TNetSettings settings = BuildSettings();
   return settings;
 }
 
 void ResetNetSettings() {
-  TNetSettings fresh;
-  fresh.FirstRunUrl = QUrl(SKALO_FIRSTRUN_URL);
-  fresh.NewsUrl = QUrl(SKALO_NEWS_URL);
-  NetSettings() = fresh;
+  NetSettings() = BuildSettings();
 }
 
 THttpAnswer HttpExchange(const QNetworkRequest& request, const QByteArray* body, int timeoutMs,

@@ -6,6 +6,8 @@
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ProjectWorkValue.h"
 #include "dmHead.h"
@@ -38,6 +40,15 @@ bool DottedNumber(QString text, int* number) {
   return ok;
 }
 
+// The feed is written only into a real folder (no symbolic link) of this user that no one else
+// may enter.
+bool IsPrivateFolder(QString path) {
+  while (path.size() > 1 && path.endsWith('/')) path.chop(1);
+  struct stat st {};
+  return lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
 QString OwnVersion() {
   return VersionPart(0) + "." + VersionPart(1);
 }
@@ -57,7 +68,8 @@ bool TmdSkaloWorkValue::DownloadHeadlines(const TNetSettings& net, const QString
 
 QString TmdSkaloWorkValue::FetchHeadline(const QString& tmpDir, const TNetSettings& net) {
   // Without a work folder the name would be relative to the current folder.
-  if (tmpDir.isEmpty()) throw ENewsError("No work folder for the headlines file");
+  if (tmpDir.isEmpty() || !IsPrivateFolder(tmpDir))
+    throw ENewsError("No private work folder for the headlines file");
   const QString fileName = tmpDir + HeadlinesFileName;
   DownloadHeadlines(net, fileName);
 
@@ -126,7 +138,9 @@ bool VersionCheckText(const QString& fetched, QString* text) {
 
 TNewThread* StartNewVersionThread() {
   TmdSkaloWorkValue* wv = DataModHead ? DataModHead->WorkValue : nullptr;
-  auto* thread = new TNewThread(wv ? wv->TmpDir : QString(), NetSettings());
+  // A work folder that could not be made private is not used.
+  const bool folderOk = wv && wv->WorkFolderError.isEmpty();
+  auto* thread = new TNewThread(folderOk ? wv->TmpDir : QString(), NetSettings());
   QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, thread,
                    &TNewThread::Cancel);

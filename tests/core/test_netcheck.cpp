@@ -348,14 +348,34 @@ TEST_F(NetCheck, UnreachableOrSilentServerEndsTheCheckWithoutText) {
   EXPECT_EQ(silent.Requests().size(), 1);
 }
 
-TEST_F(NetCheck, WithoutAWorkFolderNothingIsFetchedOrWritten) {
+TEST_F(NetCheck, WithoutAPrivateWorkFolderNothingIsFetchedOrWritten) {
   TLoopbackServer server;
   server.SetAnswer(200, Feed("1.0.9.9"));
-  WV->TmpDir.clear();
-  WV->NewVersionAvailable = 1;
-  ASSERT_TRUE(RunCheck(server.Url(NewsPath)));
-  EXPECT_EQ(WV->NewVersionAvailable, 0);
-  EXPECT_TRUE(server.Requests().isEmpty());
+  const QString open = FHome.Root() + "open/";
+  QDir().mkpath(open);
+  QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                  QFile::ReadOther | QFile::ExeOther);
+  const QString link = FHome.Root() + "link";
+  QFile::link(WV->TmpDir, link);
+  const struct {
+    const char* Name;
+    QString TmpDir;
+    QString Error;
+  } cases[] = {
+      {"none", "", ""},
+      {"open to others", open, ""},
+      {"symbolic link", link + "/", ""},
+      {"not made private", WV->TmpDir, "The work folder cannot be used"},
+  };
+  for (const auto& c : cases) {
+    WV->TmpDir = c.TmpDir;
+    WV->WorkFolderError = c.Error;
+    WV->NewVersionAvailable = 1;
+    ASSERT_TRUE(RunCheck(server.Url(NewsPath))) << c.Name;
+    EXPECT_EQ(WV->NewVersionAvailable, 0) << c.Name;
+    EXPECT_TRUE(server.Requests().isEmpty()) << c.Name;
+    EXPECT_FALSE(QFile::exists(c.TmpDir + HeadlinesFileName)) << c.Name;
+  }
   EXPECT_FALSE(QFile::exists(HeadlinesFileName));
 }
 

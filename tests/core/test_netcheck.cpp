@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include "TestEnv.h"
 #include "dmHead.h"
@@ -404,4 +405,18 @@ TEST_F(NetCheck, TheHookStartsTheCheckAndTheResultArrivesOnTheGuiThread) {
   EXPECT_EQ(WV->NewVersionAvailable, 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return WV->NewVersionAvailable == 1; }, 60000));
   EXPECT_TRUE(WV->NewVersionText.contains("1.0.8.0"));
+}
+
+TEST_F(NetCheck, QuittingTheProgramStopsARunningCheckWithoutWaitingForIt) {
+  TLoopbackServer silent(true);
+  NetSettings().NewsUrl = silent.Url(NewsPath);
+  WV->NewVersionText = "old";
+  QPointer<TNewThread> thread = StartNewVersionThread();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return silent.Requests().size() == 1; }, 60000));
+  // The event loop ends as when the main window closes; the check must not hold the exit.
+  QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+  QCoreApplication::exec();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 60000));
+  EXPECT_EQ(WV->NewVersionText, "old");
+  EXPECT_EQ(WV->NewVersionAvailable, 0);
 }

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 
 #include "TestEnv.h"
 #include "dmHead.h"
@@ -380,18 +381,6 @@ TEST_F(NetCheck, WithoutAPrivateWorkFolderNothingIsFetchedOrWritten) {
   EXPECT_FALSE(QFile::exists(HeadlinesFileName));
 }
 
-TEST_F(NetCheck, ACancelledCheckEndsAtOnceAndLeavesTheWorkValueAlone) {
-  TLoopbackServer silent(true);
-  NetSettings().NewsUrl = silent.Url(NewsPath);
-  WV->NewVersionText = "old";
-  QPointer<TNewThread> thread = StartNewVersionThread();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return silent.Requests().size() == 1; }, 60000));
-  thread->Cancel();  // as when the program quits
-  ASSERT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 60000));
-  EXPECT_EQ(WV->NewVersionText, "old");
-  EXPECT_EQ(WV->NewVersionAvailable, 0);
-}
-
 TEST_F(NetCheck, TheHookStartsTheCheckAndTheResultArrivesOnTheGuiThread) {
   TLoopbackServer server;
   server.SetAnswer(200, Feed("1.0.8.0"));
@@ -407,16 +396,24 @@ TEST_F(NetCheck, TheHookStartsTheCheckAndTheResultArrivesOnTheGuiThread) {
   EXPECT_TRUE(WV->NewVersionText.contains("1.0.8.0"));
 }
 
-TEST_F(NetCheck, QuittingTheProgramStopsARunningCheckWithoutWaitingForIt) {
-  TLoopbackServer silent(true);
-  NetSettings().NewsUrl = silent.Url(NewsPath);
-  WV->NewVersionText = "old";
-  QPointer<TNewThread> thread = StartNewVersionThread();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return silent.Requests().size() == 1; }, 60000));
-  // The event loop ends as when the main window closes; the check must not hold the exit.
-  QTimer::singleShot(0, [] { QCoreApplication::quit(); });
-  QCoreApplication::exec();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 60000));
-  EXPECT_EQ(WV->NewVersionText, "old");
-  EXPECT_EQ(WV->NewVersionAvailable, 0);
+TEST_F(NetCheck, ACancelledOrQuitCheckEndsAtOnceAndLeavesTheWorkValueAlone) {
+  const std::function<void(TNewThread*)> stops[] = {
+      [](TNewThread* thread) { thread->Cancel(); },
+      // The event loop ends as when the main window closes; the check must not hold the exit.
+      [](TNewThread*) {
+        QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        QCoreApplication::exec();
+      },
+  };
+  for (const auto& stop : stops) {
+    TLoopbackServer silent(true);
+    NetSettings().NewsUrl = silent.Url(NewsPath);
+    WV->NewVersionText = "old";
+    QPointer<TNewThread> thread = StartNewVersionThread();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.Requests().size() == 1; }, 60000));
+    stop(thread);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 60000));
+    EXPECT_EQ(WV->NewVersionText, "old");
+    EXPECT_EQ(WV->NewVersionAvailable, 0);
+  }
 }

@@ -13,6 +13,7 @@
 #include "uSettingsList.h"
 
 class QProgressBar;
+struct TNetSettings;
 class TMainF;
 class TStatusBar;
 
@@ -69,6 +70,12 @@ class TSkaloWorkValue {
   QString ParamsPath() const { return ConfigDir + "params.ini"; }
   // The temporary folder T with a trailing "/": TEMP, else TMP, else TMPDIR, else "/tmp/".
   static QString TempRoot();
+
+  // The first-run report (uFirstRun.cpp): posts the version once per installation, until a
+  // report is answered; the start waits for it, a few seconds at most.
+  void FirstRunReport();
+  // Sends the report; the answer's text, or "no_connect" when no answer came.
+  QString PostFirstRun();
 
   TAssemblyParams* AssemblyParams;
   bool DeleteTempFilesAtEndWork = false;
@@ -168,6 +175,13 @@ class TmdSkaloWorkValue : public TSkaloWorkValue {
 
   // Empties the four work folders (files only; sub-folders are not entered).
   void DeleteWorkFiles();
+
+  // The news feed (uNewThread.cpp). Both run on the news thread and read no member: the
+  // thread is handed the tmp work folder and the network settings when it is created.
+  // The headline text of the feed at net.NewsUrl; throws on any failure.
+  static QString FetchHeadline(const QString& tmpDir, const TNetSettings& net);
+  // Fetches net.NewsUrl and writes the answer into the file, replacing it; throws on failure.
+  static bool DownloadHeadlines(const TNetSettings& net, const QString& fileName);
 
   // Operations of the later subsystems, reached through Operations.
   void LoadImages(int mode) { if (Operations.LoadImages) Operations.LoadImages(mode); }

@@ -20,6 +20,7 @@
 #include "uDialogs.h"
 #include "uIntakeOperations.h"
 #include "uModuleFactory.h"
+#include "uNewThread.h"
 #include "uProgram.h"
 
 namespace {
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "skalodesk: %s\n", e.what());
     return 217;
   }
+  InstallNetworkChecks();
   try {
     StartUp(steps);
     app.exec();

@@ -16,6 +16,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include <FreeImage.h>
@@ -246,31 +247,35 @@ class TScanRun {
     if (!file.Create()) return Fail(file.Error());
     SANE_Parameters p{};
     const bool known = sane_get_parameters(FHandle, &p) == SANE_STATUS_GOOD;
-    if (known) {
-      if (!file.WriteHeader(
-              TPnmHeader::MakePnmHeader(p.depth, p.pixels_per_line, p.lines, p.format)))
+    SANE_Status status = SANE_STATUS_GOOD;
+    if (known && IsSingleColour(p.format)) {
+      if (!ReadColourFrames(file, p, status)) return FailAndRemove(file);
+    } else {
+      if (known) {
+        if (!file.WriteHeader(
+                TPnmHeader::MakePnmHeader(p.depth, p.pixels_per_line, p.lines, p.format)))
+          return FailAndRemove(file);
+        file.SwapSamples(p.depth == 16 && QSysInfo::ByteOrder == QSysInfo::LittleEndian);
+      }
+      FFeedback.StartSheet(known && p.lines > 0 ? int64_t(p.bytes_per_line) * p.lines : 0);
+
+      unsigned char buffer[ChunkSize];
+      do {
+        SANE_Int length = 0;
+        status = sane_read(FHandle, buffer, ChunkSize, &length);
+        if (length > 0 && !file.Write(buffer, length)) return FailAndRemove(file);
+        FFeedback.BytesRead(file.Bytes());
+      } while (status == SANE_STATUS_GOOD);
+
+      // The true line count, from what was delivered.
+      const int32_t lines = TPnmHeader::CountLines(file.Bytes(), p.format, p.depth,
+                                                   p.pixels_per_line, p.bytes_per_line);
+      SANE_Parameters now{};
+      if (sane_get_parameters(FHandle, &now) == SANE_STATUS_GOOD &&
+          !file.ReplaceHeader(
+              TPnmHeader::MakePnmHeader(now.depth, now.pixels_per_line, lines, now.format)))
         return FailAndRemove(file);
-      file.SwapSamples(p.depth == 16 && QSysInfo::ByteOrder == QSysInfo::LittleEndian);
     }
-    FFeedback.StartSheet(known && p.lines > 0 ? int64_t(p.bytes_per_line) * p.lines : 0);
-
-    unsigned char buffer[ChunkSize];
-    SANE_Status status;
-    do {
-      SANE_Int length = 0;
-      status = sane_read(FHandle, buffer, ChunkSize, &length);
-      if (length > 0 && !file.Write(buffer, length)) return FailAndRemove(file);
-      FFeedback.BytesRead(file.Bytes());
-    } while (status == SANE_STATUS_GOOD);
-
-    // The true line count, from what was delivered.
-    const int32_t lines = TPnmHeader::CountLines(file.Bytes(), p.format, p.depth, p.pixels_per_line,
-                                                 p.bytes_per_line);
-    SANE_Parameters now{};
-    if (sane_get_parameters(FHandle, &now) == SANE_STATUS_GOOD &&
-        !file.ReplaceHeader(
-            TPnmHeader::MakePnmHeader(now.depth, now.pixels_per_line, lines, now.format)))
-      return FailAndRemove(file);
     if (!file.Close()) return FailAndRemove(file);
 
     // What was read is kept even when the device broke off.
@@ -285,6 +290,54 @@ class TScanRun {
     }
     if (!readOk) return Fail(SaneStatusText(status));
     return true;
+  }
+  static bool IsSingleColour(SANE_Frame format) {
+    return format == SANE_FRAME_RED || format == SANE_FRAME_GREEN || format == SANE_FRAME_BLUE;
+  }
+  // A three-pass scanner sends a sheet as one frame per colour: the frames are gathered and
+  // written as one interleaved colour image. False when the file cannot be written.
+  bool ReadColourFrames(TSheetFile& file, const SANE_Parameters& first, SANE_Status& status) {
+    QByteArray planes[3];
+    SANE_Parameters f = first;
+    FFeedback.StartSheet(first.lines > 0 ? int64_t(3) * first.bytes_per_line * first.lines : 0);
+    int64_t total = 0;
+    unsigned char buffer[ChunkSize];
+    for (;;) {
+      QByteArray& plane = planes[f.format - SANE_FRAME_RED];
+      plane.clear();
+      do {
+        SANE_Int length = 0;
+        status = sane_read(FHandle, buffer, ChunkSize, &length);
+        if (length > 0) plane.append(reinterpret_cast<const char*>(buffer), length);
+        total += std::max(length, 0);
+        FFeedback.BytesRead(total);
+      } while (status == SANE_STATUS_GOOD);
+      if (status != SANE_STATUS_EOF || f.last_frame) break;
+      status = sane_start(FHandle);
+      if (status != SANE_STATUS_GOOD) break;
+      if (sane_get_parameters(FHandle, &f) != SANE_STATUS_GOOD || !IsSingleColour(f.format)) {
+        status = SANE_STATUS_INVAL;
+        break;
+      }
+    }
+    const int32_t ppl = first.pixels_per_line;
+    const int sample = first.depth == 16 ? 2 : 1;
+    if (first.depth != 8 && first.depth != 16) status = SANE_STATUS_UNSUPPORTED;
+    const int64_t bpl = first.bytes_per_line > 0 ? first.bytes_per_line : int64_t(ppl) * sample;
+    int64_t lines = bpl > 0 && ppl > 0 && status != SANE_STATUS_UNSUPPORTED ? INT32_MAX : 0;
+    for (const QByteArray& plane : planes)
+      lines = std::min<int64_t>(lines, plane.size() / std::max<int64_t>(bpl, 1));
+    QByteArray rgb(lines * ppl * 3 * sample, '\0');
+    for (int64_t y = 0; y < lines; ++y)
+      for (int32_t x = 0; x < ppl; ++x)
+        for (int c = 0; c < 3; ++c)
+          std::memcpy(rgb.data() + ((y * ppl + x) * 3 + c) * sample,
+                      planes[c].constData() + y * bpl + int64_t(x) * sample, sample);
+    file.SwapSamples(sample == 2 && QSysInfo::ByteOrder == QSysInfo::LittleEndian);
+    return file.WriteHeader(TPnmHeader::MakePnmHeader(first.depth, ppl, static_cast<int32_t>(lines),
+                                                      SANE_FRAME_RGB)) &&
+           file.Write(reinterpret_cast<const unsigned char*>(rgb.constData()),
+                      static_cast<int>(rgb.size()));
   }
   bool Fail(const QString& reason) {
     FError = UiText("msgScanFailed") + reason;

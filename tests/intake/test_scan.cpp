@@ -474,3 +474,21 @@ TEST_F(ScanDialogTest, FailedReadIsReported) {
   EXPECT_FALSE(QFileInfo::exists(WV->ScanDocsDir + "scandoc.pnm"));
   EXPECT_FALSE(WV->ProgressBar->isVisible());
 }
+
+TEST_F(ScanDialogTest, ThreePassColourBecomesOneColourPage) {
+  for (const char* threePass : {"false", "true"}) {
+    TSaneTestConfig config({{"test-picture", "\"Color pattern\""},
+                            {"mode", "Color"},
+                            {"three-pass", threePass},
+                            {"three-pass-order", "GBR"}});
+    Refreshed()->btnScanGoClick();
+  }
+  EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
+  ASSERT_EQ(DataModHead->mdImages->RecordCount(), 2);
+  const QImage single = Picture(WV->ScanDocsDir + "scandoc0.bmp");
+  const QImage three = Picture(WV->ScanDocsDir + "scandoc1.bmp");
+  ASSERT_EQ(single.size(), QSize(157, 196));
+  EXPECT_EQ(std::get<2>(Facts(WV->ScanDocsDir + "scandoc1.bmp")), 24u);
+  EXPECT_EQ(three.convertToFormat(QImage::Format_RGB32),
+            single.convertToFormat(QImage::Format_RGB32));
+}

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <map>
 #include <memory>
 
@@ -24,6 +25,7 @@
 #include "imagegalleryf.h"
 #include "scango.h"
 #include "uAppModule.h"
+#include "uApplication.h"
 #include "uDictionary.h"
 #include "uIntakeOperations.h"
 #include "uModuleFactory.h"
@@ -491,4 +493,20 @@ TEST_F(ScanDialogTest, ThreePassColourBecomesOneColourPage) {
   EXPECT_EQ(std::get<2>(Facts(WV->ScanDocsDir + "scandoc1.bmp")), 24u);
   EXPECT_EQ(three.convertToFormat(QImage::Format_RGB32),
             single.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(ScanDialogTest, ScanerActionShowsTheDialogAndFreesIt) {
+  TSaneTestConfig config;
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    if (auto* d = qobject_cast<TfrmScan*>(QApplication::activeModalWidget())) {
+      shown = d->objectName();
+      d->cbLocalOnly->setChecked(true);
+      d->reject();
+    }
+  });
+  DataModHead->acnScanerExecute();
+  EXPECT_EQ(shown, "frmScan");
+  EXPECT_EQ(Application->FindComponent("frmScan"), nullptr);
+  EXPECT_EQ(WV->Params->Value("onlylocaldevice"), "true");  // written as the dialog went
 }

@@ -1,6 +1,7 @@
 #include "uIntakeOperations.h"
 
 #include "dmHead.h"
+#include "scango.h"
 #include "uClearWorkspace.h"
 #include "uImport.h"
 
@@ -9,4 +10,5 @@ void InstallIntakeOperations() {
   TmdSkaloWorkValue* wv = DataModHead->WorkValue;
   wv->Operations.ClearWorkspace = [] { ClearWorkspace(true); };
   wv->Operations.LoadImages = [wv](int mode) { LoadImages(wv, mode); };
+  DataModHead->CreateScanDialog = ::CreateScanDialog;
 }

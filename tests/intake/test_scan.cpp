@@ -1,0 +1,512 @@
+#include <gtest/gtest.h>
+
+#include <FreeImage.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <map>
+#include <memory>
+
+#include "FreeImageQt.h"
+#include "PdfiumCore.h"
+#include "TestDialogs.h"
+#include "TestEnv.h"
+#include "dmHead.h"
+#include "footer.h"
+#include "frmMain.h"
+#include "imagegalleryf.h"
+#include "scango.h"
+#include "uAppModule.h"
+#include "uApplication.h"
+#include "uDictionary.h"
+#include "uIntakeOperations.h"
+#include "uModuleFactory.h"
+#include "uPnmHeader.h"
+#include "uProgram.h"
+#include "uSane.h"
+
+namespace {
+
+// A private SANE configuration with only the test back end, whose settings a test can change
+// (the keys of test.conf: "depth 16", "hand-scanner true", ...). SANE reads SANE_CONFIG_DIR
+// once per process, so every configuration of the program lives in one folder; the files of
+// the configuration before are written back when this one goes.
+class TSaneTestConfig {
+ public:
+  explicit TSaneTestConfig(std::initializer_list<std::pair<QString, QString>> list = {},
+                           const QString& backends = "test") {
+    static QTemporaryDir dir;
+    static bool set = (qputenv("SANE_CONFIG_DIR", dir.path().toUtf8()), true);
+    (void)set;
+    FDir = dir.path() + "/";
+    FOldDll = ReadFile(FDir + "dll.conf");
+    FOldTest = ReadFile(FDir + "test.conf");
+    const std::map<QString, QString> changes(list.begin(), list.end());
+    WriteFile(FDir + "dll.conf", backends.toUtf8() + "\n");
+    QStringList lines = QString::fromUtf8(ReadFile("/etc/sane.d/test.conf")).split('\n');
+    for (QString& line : lines) {
+      const QString key = line.section(' ', 0, 0);
+      if (auto it = changes.find(key); it != changes.end() && !line.startsWith('#'))
+        line = key + " " + it->second;
+    }
+    WriteFile(FDir + "test.conf", lines.join('\n').toUtf8());
+  }
+  ~TSaneTestConfig() {
+    WriteFile(FDir + "dll.conf", FOldDll);
+    WriteFile(FDir + "test.conf", FOldTest);
+  }
+
+ private:
+  QString FDir;
+  QByteArray FOldDll;
+  QByteArray FOldTest;
+};
+
+// Reads an integer option straight from the device.
+SANE_Word ReadWord(SANE_Handle h, const char* name) {
+  SANE_Word w = -12345;
+  const int n = FindSaneOption(h, name);
+  EXPECT_GE(n, 0) << name;
+  if (n >= 0) sane_control_option(h, n, SANE_ACTION_GET_VALUE, &w, nullptr);
+  return w;
+}
+
+class TQuiet : public TAppModule {
+ public:
+  explicit TQuiet(QObject* owner) : TAppModule(owner) {}
+  QString ModuleName() const override { return "quiet"; }
+};
+
+TCodeModuleSteps ScanSteps() {
+  TCodeModuleSteps steps;
+  steps.InitPdfium = InitPdfium;
+  steps.DonePdfium = DonePdfium;
+  steps.InstallOperations = InstallIntakeOperations;
+  steps.RegisterModules = [] {
+    ModuleFactory->RegisterModuleClass(0, [](QObject* o) { return new TImageGalleryAppModule(o); });
+    ModuleFactory->RegisterModuleClass(1, [](QObject* o) { return new TQuiet(o); });
+    ModuleFactory->RegisterModuleClass(2, [](QObject* o) { return new Tfooterappmodule(o); });
+    ModuleFactory->RegisterModuleClass(3, [](QObject* o) { return new TQuiet(o); });
+  };
+  return steps;
+}
+
+// The started program with the scan dialog made by the Scaner action's creator.
+class ScanDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitCodeModules(ScanSteps());
+    StartUp(ScanSteps());
+    WV = DataModHead->WorkValue;
+  }
+  void TearDown() override {
+    Dialog.reset();
+    DoneCodeModules(ScanSteps());
+    FreeApplicationObjects();
+  }
+  TfrmScan* NewDialog() {
+    Dialog.reset();
+    EXPECT_TRUE(DataModHead->CreateScanDialog);
+    Dialog.reset(static_cast<TfrmScan*>(DataModHead->CreateScanDialog()));
+    return Dialog.get();
+  }
+  // A fresh dialog with the devices enumerated and the first one chosen.
+  TfrmScan* Refreshed() {
+    TfrmScan* d = NewDialog();
+    d->btnRefreshDeviceListClick();
+    EXPECT_EQ(d->ComboBox1->currentIndex(), 0);
+    return d;
+  }
+  QStringList Paths() const {
+    QStringList paths;
+    for (const auto& r : DataModHead->mdImages->Records()) paths << r.image_path;
+    return paths;
+  }
+  // The size and bits per pixel of a page file.
+  static std::tuple<unsigned, unsigned, unsigned> Facts(const QString& path) {
+    TFreeImageBitmap dib(FreeImage_Load(FIF_BMP, path.toUtf8().constData(), 0));
+    if (!dib) return {0, 0, 0};
+    return {FreeImage_GetWidth(dib.get()), FreeImage_GetHeight(dib.get()),
+            FreeImage_GetBPP(dib.get())};
+  }
+  static QImage Picture(const QString& path) {
+    TFreeImageBitmap dib(FreeImage_Load(FIF_BMP, path.toUtf8().constData(), 0));
+    return dib ? FreeImageToQImage(dib.get()) : QImage();
+  }
+  TTestHome Home;
+  TRecordingDialogs Dialogs;
+  TmdSkaloWorkValue* WV = nullptr;
+  std::unique_ptr<TfrmScan> Dialog;
+};
+
+}  // namespace
+
+TEST(PnmHeader, HeaderLinesByFrame) {
+  const struct {
+    int32_t depth, ppl, lines, format;
+    const char* header;
+  } cases[] = {
+      {1, 2480, 3508, TPnmHeader::Gray, "P4\n# SANE   data follows\n2480 3508\n"},
+      {1, 2480, -1, TPnmHeader::Gray, "P4\n# SANE    data  follows\n2480 -1\n"},
+      {8, 100, 7, TPnmHeader::Gray, "P5\n# SANE    data   follows\n100 7\n255\n"},
+      {8, 640, 1234567, TPnmHeader::Rgb, "P6\n\n640 1234567\n255\n"},
+      {8, 10, 20, TPnmHeader::Blue, "P6\n# SANE    data  follows\n10 20\n255\n"},
+      // 16-bit samples are declared as such, so that the file reads as it was scanned.
+      {16, 10, 123456, TPnmHeader::Gray, "P5\n# SANE data follows\n10 123456\n65535\n"},
+      {16, 10, 20, TPnmHeader::Rgb, "P6\n# SANE    data  follows\n10 20\n65535\n"},
+      {8, 10, 20, 5, ""},
+      {8, 10, 20, -1, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TPnmHeader::MakePnmHeader(c.depth, c.ppl, c.lines, c.format), QByteArray(c.header))
+        << c.depth << " " << c.lines << " " << c.format;
+  EXPECT_EQ(TPnmHeader::MakePnmHeader(1, 2480, 3508, 0).size(), 35);
+
+  // For line counts of one to six characters the length depends on the pixels per line only.
+  for (int32_t lines : {1, 9, -1, 10, 99, -99, 100, 999, 1000, 99999, 100000, 999999, -99999}) {
+    EXPECT_EQ(TPnmHeader::MakePnmHeader(1, 2480, lines, 0).size(), 31 + 4) << lines;
+    EXPECT_EQ(TPnmHeader::MakePnmHeader(8, 2480, lines, 0).size(), 35 + 4) << lines;
+    EXPECT_EQ(TPnmHeader::MakePnmHeader(8, 77, lines, 1).size(), 35 + 2) << lines;
+  }
+  EXPECT_EQ(TPnmHeader::Comment(1000000), QByteArray());
+}
+
+TEST(PnmHeader, LinesCountedFromTheBytes) {
+  const struct {
+    int64_t bytes;
+    int32_t format, depth, ppl, bpl, lines;
+  } cases[] = {
+      {8699840, TPnmHeader::Gray, 8, 2480, 2480, 3508},
+      {8699840, TPnmHeader::Gray, 8, 2480, 0, 3508},
+      // 1-bit lines padded to whole bytes: whole lines of bytes per line are exact ...
+      {3300 * 319, TPnmHeader::Gray, 1, 2550, 319, 3300},
+      // ... the pixels alone come out slightly high.
+      {3300 * 319, TPnmHeader::Gray, 1, 2550, 0, 3303},
+      {3 * 100 * 50, TPnmHeader::Rgb, 8, 100, 300, 50},
+      {3 * 100 * 50, TPnmHeader::Rgb, 8, 100, 0, 50},
+      {2 * 100 * 50, TPnmHeader::Gray, 16, 100, 0, 50},
+      {2 * 100 * 50 + 77, TPnmHeader::Gray, 16, 100, 200, 50},  // a broken-off last line
+      {100 * 50, TPnmHeader::Red, 8, 100, 0, 50},
+      {0, TPnmHeader::Gray, 8, 100, 100, 0},
+      {500, TPnmHeader::Gray, 8, 0, 0, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TPnmHeader::CountLines(c.bytes, c.format, c.depth, c.ppl, c.bpl), c.lines)
+        << c.bytes << " " << c.format << " " << c.depth << " " << c.ppl << " " << c.bpl;
+}
+
+TEST(Sane, VersionAndUnfix) {
+  EXPECT_EQ(SaneVersionText(SANE_VERSION_CODE(1, 0, 27)), "1.0.27");
+  EXPECT_EQ(SaneVersionText(SANE_VERSION_CODE(1, 2, 1)), "1.2.1");
+  TSaneTestConfig config;
+  EXPECT_TRUE(GetSaneVersion().startsWith("1.")) << GetSaneVersion().toStdString();
+  EXPECT_DOUBLE_EQ(SaneUnfix(300 << 16), 300.0);
+  EXPECT_DOUBLE_EQ(SaneUnfix(-(1 << 15)), -0.5);
+  EXPECT_EQ(SaneWordText(SANE_FIX(75.5), SANE_TYPE_FIXED), "75.5");
+  EXPECT_EQ(SaneWordText(300, SANE_TYPE_INT), "300");
+}
+
+TEST(Sane, DeviceListsInSaneOrder) {
+  QStringList items = {"old"}, models = {"old"}, names = {"old"};
+  {
+    TSaneTestConfig config({{"number_of_devices", "3"}});
+    GetSaneDeviceList(items, models, names, true);
+  }
+  EXPECT_EQ(names, QStringList({"test:0", "test:1", "test:2"}));
+  ASSERT_EQ(models.size(), 3);
+  EXPECT_FALSE(models[0].isEmpty());
+  EXPECT_EQ(items[1], models[1] + " [test:1]");
+
+  TSaneTestConfig nothing({}, "");
+  GetSaneDeviceList(items, models, names, false);
+  EXPECT_TRUE(items.isEmpty() && models.isEmpty() && names.isEmpty());
+}
+
+TEST(Sane, OptionsByName) {
+  TSaneTestConfig config({{"resolution_quant", "0.5"}});
+  TSaneSession session;
+  ASSERT_TRUE(session.Ok());
+  TSaneDevice device;
+  ASSERT_EQ(device.Open("test:0"), SANE_STATUS_GOOD);
+  SANE_Handle h = device.Handle();
+
+  EXPECT_EQ(FindSaneOption(h, ""), 0);  // the option count takes part in the search
+  EXPECT_GT(FindSaneOption(h, "resolution"), 0);
+  EXPECT_EQ(FindSaneOption(h, "Resolution"), -1);
+  EXPECT_EQ(FindSaneOption(h, "no-such-option"), -1);
+  EXPECT_FALSE(GetSaneOptionDescriptor(h, "Resolution").has_value());
+  const auto d = GetSaneOptionDescriptor(h, "resolution");
+  ASSERT_TRUE(d.has_value());
+  EXPECT_EQ(d->type, SANE_TYPE_FIXED);
+  ASSERT_EQ(d->constraint_type, SANE_CONSTRAINT_RANGE);
+  EXPECT_EQ(d->constraint.range->max, SANE_FIX(1200));
+
+  EXPECT_EQ(GetSaneResolution(h), SANE_FIX(50));  // the raw fixed-point word
+  EXPECT_EQ(GetSaneMode(h), "Gray");
+  EXPECT_EQ(GetSaneSource(h), "Flatbed");
+
+  // A fixed-point option takes the number the user chose, an integer option the integer.
+  EXPECT_EQ(SetSaneOption(h, "resolution", "300"), SANE_STATUS_GOOD);
+  EXPECT_EQ(GetSaneResolution(h), SANE_FIX(300));
+  EXPECT_EQ(SetSaneOption(h, "resolution", "72.5"), SANE_STATUS_GOOD);
+  EXPECT_EQ(GetSaneResolution(h), SANE_FIX(72.5));
+  EXPECT_EQ(SetSaneOption(h, "depth", "16"), SANE_STATUS_GOOD);
+  EXPECT_EQ(ReadWord(h, "depth"), 16);
+  EXPECT_EQ(SetSaneOption(h, "source", "Automatic Document Feeder"), SANE_STATUS_GOOD);
+  EXPECT_EQ(GetSaneSource(h), "Automatic Document Feeder");
+  EXPECT_EQ(SetSaneOption(h, "mode", "Color"), SANE_STATUS_GOOD);
+  EXPECT_EQ(GetSaneMode(h), "Color");
+
+  // Nothing is set from a text the option cannot take, or for an option the device lacks.
+  EXPECT_NE(SetSaneOption(h, "resolution", "high"), SANE_STATUS_GOOD);
+  EXPECT_NE(SetSaneOption(h, "depth", "8 bits"), SANE_STATUS_GOOD);
+  EXPECT_NE(SetSaneOption(h, "mode", QString(4096, 'x')), SANE_STATUS_GOOD);
+  EXPECT_NE(SetSaneOption(h, "mode", "Lineart"), SANE_STATUS_GOOD);
+  EXPECT_NE(SetSaneOption(h, "Mode", "Gray"), SANE_STATUS_GOOD);
+  EXPECT_EQ(GetSaneResolution(h), SANE_FIX(72.5));
+  EXPECT_EQ(ReadWord(h, "depth"), 16);
+  EXPECT_EQ(GetSaneMode(h), "Color");
+}
+
+TEST(Sane, MissingOptionsGiveNothing) {
+  EXPECT_EQ(FindSaneOption(nullptr, "mode"), -1);
+  EXPECT_EQ(GetSaneResolution(nullptr), -1);
+  EXPECT_EQ(GetSaneMode(nullptr), QString());
+  EXPECT_EQ(GetSaneSource(nullptr), QString());
+  EXPECT_EQ(SetSaneOption(nullptr, "mode", "Gray"), SANE_STATUS_INVAL);
+}
+
+TEST_F(ScanDialogTest, FirstUseAndTheLocalOnlySetting) {
+  TSaneTestConfig config;
+  TfrmScan* d = NewDialog();
+  EXPECT_EQ(d->objectName(), "frmScan");
+  EXPECT_TRUE(d->windowTitle().startsWith("Scan - (libsane 1.")) << d->windowTitle().toStdString();
+  EXPECT_EQ(d->lbDetectDevice->text(), "Detected devices");
+  EXPECT_EQ(d->cbLocalOnly->text(), "Local devices only");
+  EXPECT_EQ(d->UnsupportedLabel->text(), "Unsupported");
+  EXPECT_FALSE(d->cbLocalOnly->isChecked());  // the key is missing
+  EXPECT_EQ(d->ComboBox1->count(), 0);
+  EXPECT_FALSE(d->btnScanGo->isEnabled());
+  d->FormActivate();  // no list yet: nothing happens
+  EXPECT_EQ(d->ComboBox1->count(), 0);
+
+  d->cbLocalOnly->setChecked(true);
+  Dialog.reset();
+  EXPECT_EQ(WV->Params->Value("onlylocaldevice"), "true");
+  EXPECT_TRUE(NewDialog()->cbLocalOnly->isChecked());
+  Dialog->cbLocalOnly->setChecked(false);
+  Dialog.reset();
+  EXPECT_EQ(WV->Params->Value("onlylocaldevice"), "false");
+
+  // The Scaner action shows the dialog through the application object; the creator is there.
+  EXPECT_TRUE(DataModHead->CreateScanDialog);
+}
+
+TEST_F(ScanDialogTest, RefreshShowsTheDevicesAndTheirOptions) {
+  TSaneTestConfig config;
+  TfrmScan* d = Refreshed();
+  EXPECT_TRUE(Dialogs.Messages.isEmpty());
+  EXPECT_EQ(WV->ScannerNames, QStringList({"test:0", "test:1"}));
+  ASSERT_EQ(d->ComboBox1->count(), 2);
+  EXPECT_EQ(d->ComboBox1->itemText(1), WV->ScannerDescriptions[1] + " [test:1]");
+  EXPECT_TRUE(d->btnScanGo->isEnabled());
+  EXPECT_TRUE(d->btnRefreshDeviceList->isEnabled());
+  // The resolution is a fixed-point range, shown in dots per inch.
+  EXPECT_TRUE(d->ResolutionEdit->isVisibleTo(d));
+  EXPECT_FALSE(d->ResolutionCombo->isVisibleTo(d));
+  EXPECT_FALSE(d->UnsupportedLabel->isVisibleTo(d));
+  EXPECT_EQ(d->ResolutionEdit->minimum(), 1);
+  EXPECT_EQ(d->ResolutionEdit->maximum(), 1200);
+  EXPECT_EQ(d->ResolutionEdit->value(), 50);
+  ASSERT_EQ(d->ComboBox2->count(), 2);
+  EXPECT_EQ(d->ComboBox2->currentText(), "Gray");
+  EXPECT_EQ(d->ComboBox3->itemText(1), "Automatic Document Feeder");
+  EXPECT_EQ(d->ComboBox3->currentIndex(), 0);
+  EXPECT_EQ(WV->ScannerIndex, 0);
+  EXPECT_EQ(d->PrevDeviceIndex, 0);
+
+  // Another dialog of the run shows the list at once and reopens the last device.
+  d->ComboBox1->setCurrentIndex(1);
+  d->ComboBox1Change();
+  EXPECT_EQ(WV->ScannerIndex, 1);
+  WV->ScannerDescriptions[0] = "kept";  // the list comes from the work value, not from SANE
+  TfrmScan* again = NewDialog();
+  again->FormActivate();
+  EXPECT_EQ(again->ComboBox1->count(), 2);
+  EXPECT_EQ(again->ComboBox1->itemText(0), "kept [test:0]");
+  EXPECT_EQ(again->ComboBox1->currentIndex(), 1);
+  EXPECT_TRUE(again->btnScanGo->isEnabled());
+  EXPECT_EQ(again->ComboBox2->count(), 2);
+  EXPECT_EQ(again->PrevDeviceIndex, 1);
+  // A later activation (a message box over the dialog closed) keeps the user's choices.
+  again->ComboBox2->setCurrentIndex(1);
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(again, &activate);
+  EXPECT_EQ(again->ComboBox2->currentIndex(), 1);
+}
+
+TEST_F(ScanDialogTest, NoScannersAndADeviceThatCannotBeOpened) {
+  {
+    TSaneTestConfig none({}, "");
+    TfrmScan* d = NewDialog();
+    d->btnRefreshDeviceListClick();
+    EXPECT_EQ(Dialogs.Messages, QStringList({"No scanners were found"}));
+    EXPECT_EQ(d->ComboBox1->count(), 0);
+    EXPECT_FALSE(d->btnScanGo->isEnabled());
+    EXPECT_TRUE(d->btnRefreshDeviceList->isEnabled());
+  }
+  // A device that has gone since the list was made: the previous one is chosen again.
+  TSaneTestConfig config;
+  WV->ScannerDescriptions = QStringList({"frontend-tester", "gone"});
+  WV->ScannerNames = QStringList({"test:0", "test:9"});
+  WV->ScannerIndex = 0;
+  TfrmScan* d = NewDialog();
+  d->FormActivate();
+  EXPECT_EQ(d->PrevDeviceIndex, 0);
+  d->ComboBox1->setCurrentIndex(1);
+  d->ComboBox1Change();
+  EXPECT_EQ(d->ComboBox1->currentIndex(), 0);
+  EXPECT_EQ(d->ComboBox2->count(), 0);
+  EXPECT_EQ(Dialogs.Messages.size(), 1);  // no message for the device that could not be opened
+}
+
+TEST_F(ScanDialogTest, ScanWithoutAResolutionAsks) {
+  TSaneTestConfig config;
+  TfrmScan* d = NewDialog();
+  Dialogs.Answer = mrNo;
+  d->btnScanGoClick();
+  EXPECT_EQ(Dialogs.Questions,
+            QStringList({"The device is not responding. Check access to the device?"}));
+  EXPECT_EQ(DataModHead->mdImages->RecordCount(), 0);
+}
+
+TEST_F(ScanDialogTest, OneSheetAtTheChosenResolutionAndMode) {
+  TSaneTestConfig config;
+  TfrmScan* d = Refreshed();
+  d->btnScanGoClick();
+  EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
+  EXPECT_EQ(Paths(), QStringList({WV->ScanDocsDir + "scandoc0.bmp"}));
+  EXPECT_EQ(WV->ScanFilePath, WV->ScanDocsDir + "scandoc0.bmp");
+  EXPECT_FALSE(QFileInfo::exists(WV->ScanDocsDir + "scandoc.pnm"));
+  // 80 x 100 mm at 50 dpi, grey.
+  const auto [w, h, bpp] = Facts(WV->ScanDocsDir + "scandoc0.bmp");
+  EXPECT_EQ(w, 157u);
+  EXPECT_EQ(h, 196u);
+  EXPECT_EQ(bpp, 8u);
+  EXPECT_EQ(WV->MainForm->tcPanel->currentIndex(), 0);
+  EXPECT_FALSE(WV->ProgressBar->isVisible());
+  EXPECT_TRUE(d->btnScanGo->isEnabled());
+
+  // The chosen resolution is set in dots per inch, the chosen mode by its text.
+  d->ResolutionEdit->setValue(75);
+  d->ComboBox2->setCurrentIndex(1);  // Color
+  d->btnScanGoClick();
+  EXPECT_EQ(Paths().value(1), WV->ScanDocsDir + "scandoc1.bmp");
+  const auto [w2, h2, bpp2] = Facts(WV->ScanDocsDir + "scandoc1.bmp");
+  EXPECT_EQ(w2, 236u);
+  EXPECT_EQ(h2, 295u);
+  EXPECT_EQ(bpp2, 24u);
+  EXPECT_EQ(DataModHead->mdImages->Cur().id, 2);
+}
+
+TEST_F(ScanDialogTest, FeederRunsUntilEmpty) {
+  TSaneTestConfig config;
+  TfrmScan* d = Refreshed();
+  d->ResolutionEdit->setValue(10);
+  d->ComboBox3->setCurrentIndex(1);
+  d->btnScanGoClick();
+  EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
+  QStringList expected;
+  for (int i = 0; i < 10; ++i) expected << WV->ScanDocsDir + QString("scandoc%1.bmp").arg(i);
+  EXPECT_EQ(Paths(), expected);
+  EXPECT_EQ(WV->ImageCounter, 10);
+  for (const QString& path : expected)
+    EXPECT_EQ(std::get<0>(Facts(path)), 31u) << path.toStdString();
+
+  // The run ended with a cancel, which fills the feeder again.
+  d->btnScanGoClick();
+  EXPECT_EQ(DataModHead->mdImages->RecordCount(), 20);
+  EXPECT_TRUE(Dialogs.Messages.isEmpty());
+}
+
+TEST_F(ScanDialogTest, SheetOfUnknownLengthAndSixteenBitSamples) {
+  // The reference: an 8-bit grey grid.
+  {
+    TSaneTestConfig config({{"test-picture", "\"Grid\""}});
+    Refreshed()->btnScanGoClick();
+  }
+  // A hand scanner does not know the length of the sheet before it is read.
+  {
+    TSaneTestConfig config({{"test-picture", "\"Grid\""}, {"hand-scanner", "true"}});
+    Refreshed()->btnScanGoClick();
+  }
+  // 16-bit samples come in the machine's byte order.
+  {
+    TSaneTestConfig config({{"test-picture", "\"Grid\""}, {"depth", "16"}});
+    Refreshed()->btnScanGoClick();
+  }
+  EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
+  ASSERT_EQ(DataModHead->mdImages->RecordCount(), 3);
+  const QImage grid = Picture(WV->ScanDocsDir + "scandoc0.bmp");
+  ASSERT_FALSE(grid.isNull());
+  EXPECT_NE(grid.pixel(2, 2), grid.pixel(25, 2));  // a grid, not one colour
+
+  const QImage hand = Picture(WV->ScanDocsDir + "scandoc1.bmp");
+  ASSERT_FALSE(hand.isNull());
+  EXPECT_GT(hand.height(), 100);
+
+  const QImage deep = Picture(WV->ScanDocsDir + "scandoc2.bmp");
+  EXPECT_EQ(deep.size(), grid.size());
+  EXPECT_EQ(deep.convertToFormat(QImage::Format_RGB32), grid.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(ScanDialogTest, FailedReadIsReported) {
+  TSaneTestConfig config({{"read-status-code", "\"SANE_STATUS_JAMMED\""}});
+  Refreshed()->btnScanGoClick();
+  EXPECT_EQ(Dialogs.Messages, QStringList({"Scan failed: " + SaneStatusText(SANE_STATUS_JAMMED)}));
+  EXPECT_EQ(DataModHead->mdImages->RecordCount(), 0);
+  EXPECT_FALSE(QFileInfo::exists(WV->ScanDocsDir + "scandoc.pnm"));
+  EXPECT_FALSE(WV->ProgressBar->isVisible());
+}
+
+TEST_F(ScanDialogTest, ThreePassColourBecomesOneColourPage) {
+  for (const char* threePass : {"false", "true"}) {
+    TSaneTestConfig config({{"test-picture", "\"Color pattern\""},
+                            {"mode", "Color"},
+                            {"three-pass", threePass},
+                            {"three-pass-order", "GBR"}});
+    Refreshed()->btnScanGoClick();
+  }
+  EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
+  ASSERT_EQ(DataModHead->mdImages->RecordCount(), 2);
+  const QImage single = Picture(WV->ScanDocsDir + "scandoc0.bmp");
+  const QImage three = Picture(WV->ScanDocsDir + "scandoc1.bmp");
+  ASSERT_EQ(single.size(), QSize(157, 196));
+  EXPECT_EQ(std::get<2>(Facts(WV->ScanDocsDir + "scandoc1.bmp")), 24u);
+  EXPECT_EQ(three.convertToFormat(QImage::Format_RGB32),
+            single.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(ScanDialogTest, ScanerActionShowsTheDialogAndFreesIt) {
+  TSaneTestConfig config;
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    if (auto* d = qobject_cast<TfrmScan*>(QApplication::activeModalWidget())) {
+      shown = d->objectName();
+      d->cbLocalOnly->setChecked(true);
+      d->reject();
+    }
+  });
+  DataModHead->acnScanerExecute();
+  EXPECT_EQ(shown, "frmScan");
+  EXPECT_EQ(Application->FindComponent("frmScan"), nullptr);
+  EXPECT_EQ(WV->Params->Value("onlylocaldevice"), "true");  // written as the dialog went
+}

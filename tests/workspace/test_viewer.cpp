@@ -251,3 +251,19 @@ TEST_F(ViewerTest, ResultListShowsTheResultPageOrTheSelectedText) {
   EXPECT_EQ(Form->Memo1->textCursor().selectedText(),
             QChar(0x2029) + QString("World") + QChar(0x2029));
 }
+
+TEST_F(ViewerTest, GrabbedViewerShowsThePageWithItsFrame) {
+  AddPage(1, 30, 40, 170, 250);
+  ShowPage();
+  QApplication::processEvents();
+  const QImage shot = Form->grab().toImage();
+  const QPoint inView = View->mapTo(Form, View->LogicalToDevice(100, 150));
+  const QPoint outside = View->mapTo(Form, View->LogicalToDevice(10, 10));
+  const QPoint onFrame = View->mapTo(Form, View->LogicalToDevice(100, 40));
+  EXPECT_EQ(QColor(shot.pixel(inView)),
+            QColor(View->DisplayBitmap.pixel(View->MMToPixels(100), View->MMToPixels(150))));
+  EXPECT_NE(QColor(shot.pixel(outside)), QColor(90, 140, 190));  // shaded
+  EXPECT_NE(QColor(shot.pixel(onFrame)), QColor(shot.pixel(inView)));
+  const QString path = qEnvironmentVariable("SKALO_SCREENSHOT");
+  if (!path.isEmpty()) shot.save(path);
+}

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FreeImageQt.h"
+#include "VisualContainer.h"
 #include "uErrors.h"
 
 namespace {
@@ -500,4 +501,56 @@ void TDrawCurrentImage::ResizeForOutput(QImage&& Src, QImage& Dst, int32_t Outpu
   }
   Dst.setDotsPerMeterX(dpmX);
   Dst.setDotsPerMeterY(dpmY);
+}
+
+// ---- logical canvas -----------------------------------------------------------------------------
+
+void TLogicalCanvas::Outline(const QPoint& a, const QPoint& b) {
+  // Each side leaves out its last pixel, the next side's first, so that every pixel of the
+  // outline is drawn once (what matters in XOR mode).
+  const QPoint corners[] = {a, {b.x(), a.y()}, b, {a.x(), b.y()}, a};
+  for (int i = 0; i < 4; ++i) {
+    const QPoint from = corners[i], to = corners[i + 1];
+    if (from == to) continue;
+    const QPoint step((to.x() > from.x()) - (to.x() < from.x()),
+                      (to.y() > from.y()) - (to.y() < from.y()));
+    Canvas->drawLine(from, to - step);
+  }
+}
+
+void TLogicalCanvas::Rectangle(const QPoint& a, const QPoint& b) {
+  // The outline of the pixels a to b - (1, 1), filled with the brush.
+  Canvas->drawRect(QRect(a, b - QPoint(1, 1)).normalized());
+}
+
+void TLogicalCanvas::DrawPage(long double X1, long double Y1, long double X2, long double Y2,
+                              long double PenWidth) {
+  const QPoint a = Converter->LogicalToDevice(X1, Y1);
+  const QPoint b = Converter->LogicalToDevice(X2, Y2);
+  QPen pen = Canvas->pen();
+  pen.setWidth(Converter->LengthToDevice(PenWidth));
+  Canvas->setPen(pen);
+  Rectangle(a - QPoint(1, 1), b + QPoint(1, 1));
+  pen.setWidth(2);
+  Canvas->setPen(pen);
+  Canvas->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  Rectangle(a, b);
+}
+
+void TLogicalCanvas::FrameRect(long double X1, long double Y1, long double X2, long double Y2,
+                               long double) {
+  Outline(Converter->LogicalToDevice(X1, Y1), Converter->LogicalToDevice(X2, Y2));
+}
+
+void TLogicalCanvas::PageBorder(long double X1, long double Y1, long double X2, long double Y2,
+                                long double) {
+  QPen pen = Canvas->pen();
+  pen.setColor(ColorFromTColor(0x808080));
+  Canvas->setPen(pen);
+  FrameRect(X1, Y1, X2, Y2);
+}
+
+void TLogicalCanvas::VertexHandle(long double X, long double Y) {
+  const QPoint c = Converter->LogicalToDevice(X, Y);
+  Outline(c - QPoint(3, 3), c + QPoint(3, 3));
 }

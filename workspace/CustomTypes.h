@@ -11,6 +11,7 @@
 #include <FreeImage.h>
 
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <cstdint>
 
@@ -159,3 +160,35 @@ struct TOutputSize {
 };
 TOutputSize OutputSizeFor(int32_t SrcWidth, int32_t SrcHeight, int32_t OutputDpi, int32_t SourceDpi,
                           int32_t MaxWidth);
+
+class ICoordConvert;
+
+// Draws millimetre geometry of the page on a painter through a coordinate converter (the page
+// container). Points and lengths are in millimetres; each is converted to client pixels first.
+// The painter's pen, brush and composition mode are the caller's. Made for one paint.
+class TLogicalCanvas {
+ public:
+  TLogicalCanvas(QPainter* ACanvas, const ICoordConvert* AConverter)
+      : Canvas(ACanvas), Converter(AConverter) {}
+
+  // The page rectangle: one pen PenWidth millimetres wide one pixel outside it, then one of two
+  // pixels in copy mode on it; both filled with the current brush.
+  void DrawPage(long double X1, long double Y1, long double X2, long double Y2,
+                long double PenWidth);
+  // The closed outline (X1, Y1) - (X2, Y1) - (X2, Y2) - (X1, Y2) in the current pen; Width is
+  // not used.
+  void FrameRect(long double X1, long double Y1, long double X2, long double Y2,
+                 long double Width = 0);
+  // The same outline in grey ($808080); Width is not used.
+  void PageBorder(long double X1, long double Y1, long double X2, long double Y2,
+                  long double Width = 0);
+  // The outline of a 7-pixel square around the point, in the current pen.
+  void VertexHandle(long double X, long double Y);
+
+  QPainter* Canvas;                // not owned
+  const ICoordConvert* Converter;  // not owned
+
+ private:
+  void Outline(const QPoint& a, const QPoint& b);
+  void Rectangle(const QPoint& a, const QPoint& b);
+};

@@ -119,6 +119,15 @@ class TLoopbackServer {
   QList<TRequest> FRequests;
 };
 
+// The server records a request on its own thread: on a busy machine it may come a moment after
+// the client has given up.
+bool WaitForRequests(const TLoopbackServer& server, int count) {
+  QElapsedTimer clock;
+  clock.start();
+  while (server.Requests().size() < count && clock.elapsed() < 5000) QThread::msleep(10);
+  return server.Requests().size() == count;
+}
+
 // An address on which nothing listens: the connection is refused.
 QUrl RefusingUrl(const QString& path) {
   QTcpServer probe;
@@ -255,13 +264,13 @@ TEST_F(NetCheck, FirstRunWithoutAnAnswerEndsWithinItsTimeAndIsSentAgainNextStart
   // A server that takes the request and never answers holds the start only for the time bound.
   TLoopbackServer silent(true);
   NetSettings().FirstRunUrl = silent.Url(FirstRunPath);
-  NetSettings().FirstRunTimeoutMs = 300;
+  NetSettings().FirstRunTimeoutMs = 1500;
   QElapsedTimer clock;
   clock.start();
   WV->FirstRunReport();
   EXPECT_LT(clock.elapsed(), 20000);
   EXPECT_EQ(WV->Params->Value("imgdef_first"), "");
-  EXPECT_EQ(silent.Requests().size(), 1);
+  EXPECT_TRUE(WaitForRequests(silent, 1));
 
   TLoopbackServer server;
   NetSettings().FirstRunUrl = server.Url(FirstRunPath);
@@ -343,11 +352,11 @@ TEST_F(NetCheck, UnreachableOrSilentServerEndsTheCheckWithoutText) {
   EXPECT_EQ(WV->NewVersionAvailable, 0);
 
   TLoopbackServer silent(true);
-  NetSettings().NewsTimeoutMs = 300;
+  NetSettings().NewsTimeoutMs = 1500;
   WV->NewVersionAvailable = 1;
   ASSERT_TRUE(RunCheck(silent.Url(NewsPath)));
   EXPECT_EQ(WV->NewVersionAvailable, 0);
-  EXPECT_EQ(silent.Requests().size(), 1);
+  EXPECT_TRUE(WaitForRequests(silent, 1));
 }
 
 TEST_F(NetCheck, WithoutAPrivateWorkFolderNothingIsFetchedOrWritten) {

@@ -14,6 +14,7 @@
 #include "imagegalleryf.h"
 #include "imageviewerf.h"
 #include "PdfiumCore.h"
+#include "SetCropForAll.h"
 #include "tesseractocr.h"
 #include "uApplication.h"
 #include "uCoreDialogs.h"
@@ -41,6 +42,7 @@ TCodeModuleSteps ProgramSteps() {
   steps.InstallOperations = [] {
     InstallIntakeOperations();
     InstallCoreDialogs();
+    InstallSetCropForAllDialog();
     OutputDpiDialogFactory() = [] {
       TmdSkaloWorkValue* wv = DataModHead->WorkValue;
       return new TfrmDPI(wv, wv->MainForm);

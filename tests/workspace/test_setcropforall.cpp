@@ -109,6 +109,8 @@ TEST_F(SetCropForAllTest, OpensWithAllPagesChosenAndEnglishTexts) {
   EXPECT_EQ(d.rbSetCropForNoCrop->text(),
             "Apply this crop template to all (except already installed)");
   EXPECT_EQ(d.rbSetCropForAll->text(), UiText("rbSetCropForAll"));
+  // The two choices are told apart by their texts.
+  EXPECT_NE(d.rbSetCropForAll->text(), d.rbSetCropForNoCrop->text());
   EXPECT_EQ(d.btnfrmSetCropForAllOK->text(), "OK");
   EXPECT_EQ(d.btnfrmSetCropForAllCancel->text(), "Cancel");
   EXPECT_EQ(d.rbSetCropForAll->objectName(), "rbSetCropForAll");

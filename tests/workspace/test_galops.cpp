@@ -340,4 +340,26 @@ TEST_F(GalleryOpsTest, ImageSettingsStoreTheDialogsValuesOnlyWhenConfirmed) {
   EXPECT_EQ(shown, 1);
 }
 
+TEST_F(GalleryOpsTest, PressAndDoubleClickOnTheListReachTheirHandlers) {
+  ImportTestPages(3);
+  List->scrollToTop();
+  // A press on an unselected item collects it alone, after the list has selected it.
+  QTest::mousePress(List->viewport(), Qt::LeftButton, Qt::NoModifier, ItemPoint(1));
+  QTest::mouseRelease(List->viewport(), Qt::LeftButton, Qt::NoModifier, ItemPoint(1));
+  EXPECT_EQ(Form->MovedItems, QStringList({"1"}));
+  EXPECT_EQ(Form->DropIndex, 1);
+  // A press on one of several selected items collects the whole selection.
+  Select({0, 2});
+  QTest::mousePress(List->viewport(), Qt::LeftButton, Qt::NoModifier, ItemPoint(2));
+  EXPECT_EQ(Form->MovedItems, QStringList({"0", "2"}));
+  QTest::mouseRelease(List->viewport(), Qt::LeftButton, Qt::NoModifier, ItemPoint(2));
+  int shown = 0;
+  Form->ShowImageSettings = [&] {
+    ++shown;
+    return int(mrCancel);
+  };
+  QTest::mouseDClick(List->viewport(), Qt::LeftButton, Qt::NoModifier, ItemPoint(0));
+  EXPECT_EQ(shown, 1);
+}
+
 }  // namespace

@@ -11,7 +11,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "CustomTypes.h"
 #include "dmHead.h"
+#include "uDialogs.h"
 #include "uCommands.h"
 #include "uDictionary.h"
 
@@ -40,6 +42,38 @@ class TGuardRaised {
   TGuardRaised(const TGuardRaised&) = delete;
   TGuardRaised& operator=(const TGuardRaised&) = delete;
 };
+
+// Disables the page table's controls for the life of the object.
+class TControlsDisabled {
+ public:
+  explicit TControlsDisabled(TDataSet* table) : FTable(table) { FTable->DisableControls(); }
+  ~TControlsDisabled() { FTable->EnableControls(); }
+  TControlsDisabled(const TControlsDisabled&) = delete;
+  TControlsDisabled& operator=(const TControlsDisabled&) = delete;
+
+ private:
+  TDataSet* FTable;
+};
+
+bool HasPages() {
+  return DataModHead->mdImages->Active() && DataModHead->mdImages->RecordCount() > 0;
+}
+
+// Edits the current page record under the guard with the table's controls disabled.
+template <class F>
+void EditCurrentPage(F write) {
+  TImagesTable* table = DataModHead->mdImages;
+  const TGuardRaised guard;
+  const TControlsDisabled disabled(table);
+  table->Edit();
+  try {
+    write(table->Buf());
+    table->Post();
+  } catch (...) {
+    table->Cancel();
+    throw;
+  }
+}
 
 // A 16 x 16 tool-bar icon drawn with the painter function given.
 QIcon PaintedIcon(const std::function<void(QPainter&)>& draw) {
@@ -231,6 +265,41 @@ void TGalleryListView::mouseReleaseEvent(QMouseEvent* event) {
   emit MouseUp(event->button(), event->position().toPoint());
 }
 
+void TGalleryListView::mousePressEvent(QMouseEvent* event) {
+  QListWidget::mousePressEvent(event);
+  emit MouseDown(event->button(), event->position().toPoint());
+}
+
+void TGalleryListView::mouseDoubleClickEvent(QMouseEvent* event) {
+  QListWidget::mouseDoubleClickEvent(event);
+  emit DblClick();
+}
+
+void TGalleryListView::dragEnterEvent(QDragEnterEvent* event) {
+  if (FOnDragOver && FOnDragOver(event->source()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TGalleryListView::dragMoveEvent(QDragMoveEvent* event) {
+  if (FOnDragOver && FOnDragOver(event->source()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TGalleryListView::dropEvent(QDropEvent* event) {
+  // The items are moved here; the drag itself copies, so the source never removes anything.
+  if (!FOnDragOver || !FOnDragOver(event->source())) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  if (FOnDragDrop) FOnDragDrop(event->position().toPoint());
+}
+
 void TGalleryListView::keyPressEvent(QKeyEvent* event) {
   // The main window turns these keys into the gallery's Up and Down commands; moving here too
   // would step twice per key press.
@@ -340,6 +409,21 @@ TfrmImageGallery::TfrmImageGallery(QWidget* parent) : QWidget(parent) {
   connect(
       ListViewAssembly->selectionModel(), &QItemSelectionModel::selectionChanged, this,
       [this](const QItemSelection& selected) { ListViewAssemblySelectItem(!selected.isEmpty()); });
+  ListView1->setDragDropMode(QAbstractItemView::DragDrop);
+  ListView1->FOnDragOver = [this](QObject* source) { return ListView1DragOver(source); };
+  ListView1->FOnDragDrop = [this](QPoint point) { ListView1DragDrop(point); };
+  connect(ListView1, &TGalleryListView::MouseDown, this, &TfrmImageGallery::ListView1MouseDown);
+  connect(ListView1, &TGalleryListView::DblClick, this, &TfrmImageGallery::ListView1DblClick);
+  connect(acnImageDelete, &QAction::triggered, this, &TfrmImageGallery::acnImageDeleteExecute);
+  connect(acnImageUP, &QAction::triggered, this, &TfrmImageGallery::acnImageUPExecute);
+  connect(acnImageDown, &QAction::triggered, this, &TfrmImageGallery::acnImageDownExecute);
+  connect(acnImageRotateLEFT, &QAction::triggered, this,
+          &TfrmImageGallery::acnImageRotateLEFTExecute);
+  connect(acnImageRotateRIGHT, &QAction::triggered, this,
+          &TfrmImageGallery::acnImageRotateRIGHTExecute);
+  connect(acnImageRotate180, &QAction::triggered, this,
+          &TfrmImageGallery::acnImageRotate180Execute);
+  connect(acnImageOption, &QAction::triggered, this, &TfrmImageGallery::acnImageOptionExecute);
   connect(tmrUpdatePreview, &QTimer::timeout, this, &TfrmImageGallery::tmrUpdatePreviewTimer);
   connect(tmrUpdatePreviewAssebly, &QTimer::timeout, this,
           &TfrmImageGallery::tmrUpdatePreviewAsseblyTimer);
@@ -559,6 +643,225 @@ void TfrmImageGallery::btnCheckAllClick() {
 void TfrmImageGallery::btnUnCheckAllClick() {
   for (int i = 0; i < ListView1->count(); ++i) ListView1->SetChecked(i, false);
   ListView1->viewport()->update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page operations
+
+void TfrmImageGallery::acnImageDeleteExecute() {
+  TImagesTable* table = DataModHead->mdImages;
+  if (!HasPages()) return;
+  int firstDeleted = -1;
+  const int currentId = table->Cur().id;
+  if (Dialogs()->AskYesNo(UiText("msgDeleteFromImageGallerey")) == mrYes) {
+    table->First();
+    const TControlsDisabled disabled(table);
+    for (int n = ListView1->count() - 1; n >= 0; --n) {
+      QListWidgetItem* item = ListView1->item(n);
+      if (!item->isSelected()) continue;
+      if (table->LocateId(item->text().toInt())) {
+        {
+          const TGuardRaised guard;
+          table->Delete();
+        }
+        Broadcast<TFooterWindow_Refresh>();
+      }
+      delete ListView1->takeItem(n);
+      firstDeleted = n;
+    }
+  }
+  if (ListView1->count() == 0) {
+    DataModHead->acnClearExecute();
+    return;
+  }
+  if (firstDeleted >= 0)
+    SelectItemAlone(ListView1, std::max(firstDeleted - 1, 0));
+  else
+    SelectItemById(ListView1, currentId);
+  RestartPreviewTimer();
+}
+
+void TfrmImageGallery::CollectDraggedItems() {
+  if (ListView1->SelectedCount() == 0) return;
+  DropIndex = ListView1->ItemIndex();
+  MovedItems.clear();
+  for (int i = 0; i < ListView1->count(); ++i)
+    if (ListView1->item(i)->isSelected()) MovedItems << QString::number(i);
+}
+
+void TfrmImageGallery::ListView1MouseDown(Qt::MouseButton button, QPoint point) {
+  // A press that cannot start a drag of pages leaves no block, so its drop moves nothing.
+  MovedItems.clear();
+  QListWidgetItem* pressed = ListView1->itemAt(point);
+  if (button != Qt::LeftButton || !pressed) return;
+  DropIndex = ListView1->row(pressed);
+  for (int i = 0; i < ListView1->count(); ++i)
+    if (ListView1->item(i)->isSelected()) MovedItems << QString::number(i);
+  if (MovedItems.isEmpty()) MovedItems << QString::number(DropIndex);
+}
+
+void TfrmImageGallery::ListView1DragDrop(QPoint point) {
+  QListWidgetItem* target = ListView1->itemAt(point);
+  if (!target) return;
+  DropIndex = ListView1->row(target);
+  MoveBlock(DropIndex);
+}
+
+void TfrmImageGallery::MoveBlock(int target) {
+  QVector<int> a;
+  for (const QString& text : MovedItems) a << text.toInt();
+  const int n = static_cast<int>(a.size());
+  const int count = ListView1->count();
+  if (n == 0 || target < 0 || target > count) return;
+  for (int p : a)
+    if (p < 0 || p >= count) return;  // positions of a list that has changed since
+  auto move = [this](int from, int to) {
+    if (from == to) return;
+    QListWidgetItem* item = ListView1->takeItem(from);
+    ListView1->insertItem(to, item);
+  };
+  const int t0 = target;
+  int t = target;
+  if (a[0] < t0) {
+    for (int i = 0; i < n; ++i) {
+      if (ListView1->count() == t) --t;
+      move(a[i] - i, t);
+    }
+  } else {
+    for (int j = n - 1, c = 0; j >= 0; --j, ++c) {
+      if (ListView1->count() == t) --t;
+      move(a[j] + c, t);
+    }
+  }
+  ListView1->clearSelection();
+  const int first = a[0] < t0 ? t - n + 1 : t0;
+  for (int i = first; i < first + n; ++i)
+    if (QListWidgetItem* item = ListView1->item(i)) item->setSelected(true);
+  DropIndex = t;
+  if (QListWidgetItem* item = ListView1->item(DropIndex))
+    ListView1->scrollToItem(item, QAbstractItemView::EnsureVisible);
+}
+
+void TfrmImageGallery::MoveSelectedItems(int step) {
+  MoveInProgress = true;
+  try {
+    CollectDraggedItems();
+    if (ListView1->SelectedCount() > 0) {
+      const int p = MovedItems.first().toInt();
+      const int s = static_cast<int>(MovedItems.size());
+      MoveBlock(step < 0 ? std::max(p - 1, 0) : p + s);
+    }
+  } catch (...) {
+    MoveInProgress = false;
+    throw;
+  }
+  MoveInProgress = false;
+}
+
+void TfrmImageGallery::acnImageRotate180Execute() {
+  ImageRotateFULL(true);
+  ImageRotateFULL(true);
+}
+
+void TfrmImageGallery::ImageRotateFULL(bool toRight) {
+  TImagesTable* table = DataModHead->mdImages;
+  if (!HasPages()) return;
+  const TGuardRaised guard;
+  const TControlsDisabled disabled(table);
+  const int currentId = table->Cur().id;
+  table->First();
+  TDrawCurrentImage drawer;
+  TImageList* thumbs = DataModHead->imgLST;
+  for (int i = 0; i < ListView1->count(); ++i) {
+    QListWidgetItem* item = ListView1->item(i);
+    if (!item->isSelected()) continue;
+    const int k = item->text().toInt();
+    const int t = k - 1;
+    if (t >= 0 && t < thumbs->Count()) {
+      QImage picture(TGalleryListView::ThumbSize, TGalleryListView::ThumbSize,
+                     QImage::Format_ARGB32);
+      picture.fill(Qt::white);
+      {
+        QPainter p(&picture);
+        p.drawImage(0, 0, thumbs->Image(t));
+      }
+      drawer.RotateBitmap(picture, toRight ? 270 : 90);
+      thumbs->Replace(t, picture);
+      item->setData(GalleryImageIndexRole, -1);
+      item->setData(GalleryImageIndexRole, t);
+    }
+    if (table->LocateId(k)) GoRotate(toRight, ListView1->ItemIndex() == i);
+    WV()->Guard = 1;  // the record writes lowered the plain flag
+  }
+  table->LocateId(currentId);
+}
+
+void TfrmImageGallery::GoRotate(bool toRight, bool onShow) {
+  int a = DataModHead->mdImages->Cur().Rotate;
+  int d;
+  if (toRight) {
+    d = 270;
+    a = a == 0 ? 270 : a - 90;
+  } else {
+    d = 90;
+    a = a + 90 == 360 ? 0 : a + 90;
+  }
+  if (onShow)
+    Broadcast<TImageViewer_Rotate>(d);
+  else
+    VertexRotate(d);
+  WV()->SetRotate(a);
+  EditCurrentPage([a](TImageRecord& r) { r.Rotate = static_cast<int16_t>(a); });
+}
+
+void TfrmImageGallery::VertexRotate(int degrees) {
+  const TImageRecord& r = DataModHead->mdImages->Cur();
+  if (r.img_dpi == 0) return;  // no size in millimetres: the frame stays
+  double w = r.img_width / double(r.img_dpi) * 25.4;
+  double h = r.img_height / double(r.img_dpi) * 25.4;
+  if (r.Rotate == 90 || r.Rotate == 270) std::swap(w, h);
+  double x0 = r.pos_x, y0 = r.pos_y, x1 = r.pos1_x, y1 = r.pos1_y;
+  const int turns = static_cast<int>(std::lround(degrees / 90.0));
+  for (int q = 0; q < turns; ++q) {
+    const double s = q % 2 == 0 ? w : h;  // the page's width before this quarter turn
+    const double nx0 = y0, ny0 = s - x1, nx1 = y1, ny1 = s - x0;
+    x0 = nx0;
+    y0 = ny0;
+    x1 = nx1;
+    y1 = ny1;
+  }
+  EditCurrentPage([&](TImageRecord& rec) {
+    rec.pos_x = x0;
+    rec.pos_y = y0;
+    rec.pos1_x = x1;
+    rec.pos1_y = y1;
+  });
+}
+
+void TfrmImageGallery::acnImageOptionExecute() {
+  if (!HasPages()) return;
+  TImagesTable* table = DataModHead->mdImages;
+  TmdSkaloWorkValue* wv = WV();
+  wv->SetBrightness(table->Cur().brightness);
+  wv->SetContrast(table->Cur().contrast);
+  const int result = ShowImageSettings ? ShowImageSettings() : mrCancel;
+  if (result == mrOk) {
+    const int brightness = wv->GetBrightness();
+    const int contrast = wv->GetContrast();
+    EditCurrentPage([&](TImageRecord& r) {
+      r.brightness = brightness;
+      r.contrast = contrast;
+      r.imgOption = brightness != 0 || contrast != 0 ? "1" : "0";
+    });
+  }
+  for (int n = 0; n < 7; ++n)
+    if (TDataModHead::ZoomOfItem(n) == wv->Zoom) DataModHead->CheckZoomMenuItem(n);
+  const TGuardRaised guard;
+  Broadcast<TImageViewer_ShowCurImage>();
+}
+
+void TfrmImageGallery::ListView1DblClick() {
+  if (DataModHead->dsImages->DataSet == DataModHead->mdImages) acnImageOptionExecute();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -63,16 +63,27 @@ class TGalleryListView : public QListWidget {
  signals:
   // A mouse button was released over the list at this client (viewport) point.
   void MouseUp(Qt::MouseButton button, QPoint point);
+  // A mouse button was pressed (after the list's own selection handling) at this point.
+  void MouseDown(Qt::MouseButton button, QPoint point);
+  void DblClick();
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void updateGeometries() override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   // A drag offers only a copy, so that a drop outside the list never removes its items.
   Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
 
  private:
   friend class TfrmImageGallery;
+  // Answers whether a drag from this source may be dropped here; none accepted when unset.
+  std::function<bool(QObject* source)> FOnDragOver;
+  std::function<void(QPoint point)> FOnDragDrop;
   bool FKeepScroll = false;  // set while the program selects an item
 };
 
@@ -110,6 +121,30 @@ class TfrmImageGallery : public QWidget {
   void tmrUpdatePreviewAsseblyTimer();
   void btnCheckAllClick();
   void btnUnCheckAllClick();
+
+  // Page operations of the tool bar, the double click and the drag.
+  void acnImageDeleteExecute();
+  void acnImageUPExecute() { MoveSelectedItems(-1); }
+  void acnImageDownExecute() { MoveSelectedItems(+1); }
+  void acnImageRotateLEFTExecute() { ImageRotateFULL(false); }
+  void acnImageRotateRIGHTExecute() { ImageRotateFULL(true); }
+  void acnImageRotate180Execute();
+  void acnImageOptionExecute();
+  void ListView1DblClick();
+  void ListView1MouseDown(Qt::MouseButton button, QPoint point);
+  bool ListView1DragOver(QObject* source) const { return source == ListView1; }
+  void ListView1DragDrop(QPoint point);
+  void CollectDraggedItems();
+  void MoveSelectedItems(int step);  // -1 up, +1 down
+  // Moves the items at the positions of MovedItems to the target position.
+  void MoveBlock(int target);
+  void ImageRotateFULL(bool toRight);
+  void GoRotate(bool toRight, bool onShow);
+  void VertexRotate(int degrees);  // 90 or 270, counter-clockwise
+
+  // Shows the image settings dialog for the current page modally and answers its modal result
+  // (mrOk when confirmed). Installed by the dialog's module; unset, the dialog is not shown.
+  std::function<int()> ShowImageSettings;
 
   QToolBar* tbImageGallery;
   QToolButton* btnUP;

@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "GalleryPages.h"
+#include "TestDialogs.h"
+#include "TestEnv.h"
+#include "dmHead.h"
+#include "frmMain.h"
+#include "imagegalleryf.h"
+#include "uCommands.h"
+#include "uDictionary.h"
+
+namespace {
+
+// Records the turns sent to the viewer and the footer refreshes.
+class TProbe : public TAppModule {
+ public:
+  TProbe() : TAppModule(nullptr) {}
+  QString ModuleName() const override { return "Probe"; }
+  void HandleCommand(TCustomCommand* cmd) override {
+    if (const auto* r = dynamic_cast<const TImageViewer_Rotate*>(cmd)) Turns << r->Angle;
+    if (IsCommand<TFooterWindow_Refresh>(cmd)) ++Footers;
+    if (IsCommand<TImageViewer_ShowCurImage>(cmd)) Shows << DataModHead->WorkValue->Guard;
+  }
+  QList<int> Turns;
+  QList<int> Shows;  // the guard at each redraw
+  int Footers = 0;
+};
+
+class GalleryOpsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateMediator();
+    CreateDictionaries();
+    Head = new TDataModHead;
+    Head->DataModuleCreate();
+    WV = Head->WorkValue;
+    WV->ConfigDir.clear();
+    Main = new TMainF;
+    WV->MainForm = Main;
+    Head->PanelLeft = Main->pnlLeft;
+    Module = new TImageGalleryAppModule(nullptr);
+    Module->DataModuleCreate();
+    Mediator->Register(Module);
+    Mediator->Register(&Probe);
+    Form = Module->GalleryForm;
+    List = Form->ListView1;
+    WV->Operations.ClearWorkspace = [this] { ++Clears; };
+    Main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Main));
+  }
+  void TearDown() override {
+    delete Module;
+    delete Main;
+    delete Head;
+    FreeDictionaries();
+    FreeMediator();
+  }
+  QStringList Captions() const {
+    QStringList out;
+    for (int i = 0; i < List->count(); ++i) out << List->item(i)->text();
+    return out;
+  }
+  QStringList Selected() const {
+    QStringList out;
+    for (int i = 0; i < List->count(); ++i)
+      if (List->item(i)->isSelected()) out << List->item(i)->text();
+    return out;
+  }
+  void Select(const QList<int>& rows) {
+    List->clearSelection();
+    for (int r : rows) List->item(r)->setSelected(true);
+  }
+  QList<int> RecordIds() const {
+    QList<int> ids;
+    for (const TImageRecord& r : Head->mdImages->Records()) ids << r.id;
+    return ids;
+  }
+  TImageRecord& Page(int id) {
+    return const_cast<TImageRecord&>(
+        *std::find_if(Head->mdImages->Records().begin(), Head->mdImages->Records().end(),
+                      [id](const TImageRecord& r) { return r.id == id; }));
+  }
+  // The centre of the item at this position, in viewport coordinates.
+  QPoint ItemPoint(int row) const { return List->visualItemRect(List->item(row)).center(); }
+
+  TTestHome Home;
+  TRecordingDialogs Answers;
+  TProbe Probe;
+  int Clears = 0;
+  TDataModHead* Head = nullptr;
+  TmdSkaloWorkValue* WV = nullptr;
+  TMainF* Main = nullptr;
+  TImageGalleryAppModule* Module = nullptr;
+  TfrmImageGallery* Form = nullptr;
+  TGalleryListView* List = nullptr;
+};
+
+TEST_F(GalleryOpsTest, UpAndDownMoveTheSelectedBlock) {
+  struct TCase {
+    QList<int> Rows;
+    int Step;
+    QStringList Order;
+    QStringList Chosen;
+  };
+  const TCase cases[] = {
+      {{1, 2}, +1, {"1", "4", "2", "3", "5"}, {"2", "3"}},
+      {{1, 2}, -1, {"2", "3", "1", "4", "5"}, {"2", "3"}},
+      {{0, 2}, -1, {"1", "3", "2", "4", "5"}, {"1", "3"}},
+      {{3, 4}, +1, {"1", "2", "3", "4", "5"}, {"4", "5"}},
+      {{0}, -1, {"1", "2", "3", "4", "5"}, {"1"}},
+      {{}, +1, {"1", "2", "3", "4", "5"}, {}},
+  };
+  ImportTestPages(5);
+  for (const TCase& c : cases) {
+    List->clear();
+    for (int id = 1; id <= 5; ++id) List->AppendItem(id);
+    Select(c.Rows);
+    if (c.Step < 0)
+      Form->acnImageUP->trigger();
+    else
+      Form->acnImageDown->trigger();
+    EXPECT_EQ(Captions(), c.Order) << c.Order.join(" ").toStdString();
+    EXPECT_EQ(Selected(), c.Chosen) << c.Order.join(" ").toStdString();
+    EXPECT_FALSE(Form->MoveInProgress);
+  }
+  // The down move of 2 and 3 scrolls to the block's last position.
+  List->clear();
+  for (int id = 1; id <= 5; ++id) List->AppendItem(id);
+  Select({1, 2});
+  Form->acnImageDown->trigger();
+  EXPECT_EQ(Form->DropIndex, 3);
+  // The page table's order is left alone.
+  EXPECT_EQ(RecordIds(), QList<int>({1, 2, 3, 4, 5}));
+}
+
+TEST_F(GalleryOpsTest, DropMovesThePressedBlockOntoTheItemUnderThePoint) {
+  struct TCase {
+    QList<int> Rows;  // selected before the press; empty = the pressed item alone
+    int Pressed;
+    int Target;
+    QStringList Order;
+    QStringList Chosen;
+  };
+  const TCase cases[] = {
+      {{}, 1, 3, {"1", "3", "4", "2", "5"}, {"2"}},
+      {{}, 3, 1, {"1", "4", "2", "3", "5"}, {"4"}},
+      {{1, 3}, 1, 2, {"1", "3", "2", "4", "5"}, {"3", "2"}},
+  };
+  ImportTestPages(5);
+  for (const TCase& c : cases) {
+    List->clear();
+    for (int id = 1; id <= 5; ++id) List->AppendItem(id);
+    List->clearSelection();
+    Select(c.Rows);
+    Form->ListView1MouseDown(Qt::LeftButton, ItemPoint(c.Pressed));
+    List->scrollToTop();
+    Form->ListView1DragDrop(ItemPoint(c.Target));
+    EXPECT_EQ(Captions(), c.Order) << c.Order.join(" ").toStdString();
+    QStringList chosen = Selected();
+    QStringList expected = c.Chosen;
+    chosen.sort();
+    expected.sort();
+    EXPECT_EQ(chosen, expected) << c.Order.join(" ").toStdString();
+  }
+  // A drag begun with the right button, or over empty space, moves nothing on its drop.
+  List->clear();
+  for (int id = 1; id <= 5; ++id) List->AppendItem(id);
+  Form->ListView1MouseDown(Qt::LeftButton, ItemPoint(0));
+  Form->ListView1MouseDown(Qt::RightButton, ItemPoint(0));
+  Form->ListView1DragDrop(ItemPoint(3));
+  EXPECT_EQ(Captions(), QStringList({"1", "2", "3", "4", "5"}));
+  Form->ListView1MouseDown(Qt::LeftButton, QPoint(5, List->viewport()->height() - 2 + 5000));
+  Form->ListView1DragDrop(ItemPoint(3));
+  EXPECT_EQ(Captions(), QStringList({"1", "2", "3", "4", "5"}));
+  // Only drags out of the page list itself are accepted.
+  EXPECT_TRUE(Form->ListView1DragOver(List));
+  EXPECT_FALSE(Form->ListView1DragOver(Form->ListViewAssembly));
+  EXPECT_FALSE(Form->ListView1DragOver(nullptr));
+}
+
+TEST_F(GalleryOpsTest, DeleteAsksThenRemovesSelectedPagesAndKeepsThumbnailSlots) {
+  ImportTestPages(5);
+  Select({1, 3});
+  Answers.Answer = mrNo;
+  Form->acnImageDelete->trigger();
+  EXPECT_EQ(Answers.Questions, QStringList({UiText("msgDeleteFromImageGallerey")}));
+  EXPECT_EQ(Answers.Questions.first(), "Delete from image gallery?");
+  EXPECT_EQ(Captions().size(), 5);
+  EXPECT_EQ(Selected(), QStringList({"5"}));  // the page current at the start
+
+  Select({1, 3});
+  Answers.Answer = mrYes;
+  Form->acnImageDelete->trigger();
+  EXPECT_EQ(Captions(), QStringList({"1", "3", "5"}));
+  EXPECT_EQ(RecordIds(), QList<int>({1, 3, 5}));
+  EXPECT_EQ(Selected(), QStringList({"1"}));
+  EXPECT_EQ(Probe.Footers, 2);
+  EXPECT_EQ(Head->imgLST->Count(), 5);
+  EXPECT_EQ(WV->ImageCounter, 5);
+  EXPECT_EQ(WV->Guard, 0);
+  EXPECT_FALSE(Head->mdImages->ControlsDisabled());
+  EXPECT_TRUE(Form->tmrUpdatePreview->isActive());
+
+  Select({0});
+  Form->acnImageDelete->trigger();
+  EXPECT_EQ(Selected(), QStringList({"3"}));
+  EXPECT_EQ(Clears, 0);
+
+  // Deleting the rest leads to the Clear action; its own answer No leaves an empty gallery.
+  Select({0, 1});
+  Form->acnImageDelete->trigger();
+  EXPECT_EQ(List->count(), 0);
+  EXPECT_EQ(Clears, 1);
+  EXPECT_EQ(Head->mdImages->RecordCount(), 0);
+  // With no records nothing is asked.
+  Answers.Questions.clear();
+  Form->acnImageDelete->trigger();
+  EXPECT_TRUE(Answers.Questions.isEmpty());
+  EXPECT_EQ(Clears, 1);
+}
+
+TEST_F(GalleryOpsTest, TurnOfASinglePage) {
+  ImportTestPages(3);
+  for (int id = 1; id <= 3; ++id) {
+    TImageRecord& r = Page(id);
+    r.img_width = 2100;
+    r.img_height = 2970;
+    r.img_dpi = 254;
+    r.pos_x = 10;
+    r.pos_y = 20;
+    r.pos1_x = 100;
+    r.pos1_y = 200;
+  }
+  Page(3).img_dpi = 0;
+  // Not on show: the list's reported item is another selected one.
+  auto turnAlongside = [this](int row, int other, void (TfrmImageGallery::*turn)()) {
+    List->clearSelection();
+    List->item(row)->setSelected(true);
+    List->setCurrentRow(other, QItemSelectionModel::Select);
+    (Form->*turn)();
+  };
+  Probe.Turns.clear();
+  const QImage before = Head->imgLST->Image(0);
+  turnAlongside(0, 2, &TfrmImageGallery::acnImageRotateLEFTExecute);
+  EXPECT_EQ(Page(1).Rotate, 90);
+  EXPECT_NEAR(Page(1).pos_x, 20, 1e-9);
+  EXPECT_NEAR(Page(1).pos_y, 110, 1e-9);
+  EXPECT_NEAR(Page(1).pos1_x, 200, 1e-9);
+  EXPECT_NEAR(Page(1).pos1_y, 200, 1e-9);
+  EXPECT_EQ(Page(3).Rotate, 90);  // on show: turned by the viewer
+  EXPECT_EQ(Probe.Turns, QList<int>({90}));
+  EXPECT_EQ(Head->imgLST->Image(0).convertToFormat(QImage::Format_ARGB32),
+            before.convertToFormat(QImage::Format_ARGB32).transformed(QTransform().rotate(-90)));
+  EXPECT_EQ(WV->Guard, 0);
+  EXPECT_FALSE(Head->mdImages->ControlsDisabled());
+  EXPECT_EQ(Head->mdImages->Cur().id, 3);  // the current record is back
+
+  Page(1).Rotate = 0;
+  Page(1).pos_x = 10;
+  Page(1).pos_y = 20;
+  Page(1).pos1_x = 100;
+  Page(1).pos1_y = 200;
+  turnAlongside(0, 1, &TfrmImageGallery::acnImageRotateRIGHTExecute);
+  EXPECT_EQ(Page(1).Rotate, 270);
+  EXPECT_NEAR(Page(1).pos_x, 97, 1e-9);
+  EXPECT_NEAR(Page(1).pos_y, 10, 1e-9);
+  EXPECT_NEAR(Page(1).pos1_x, 277, 1e-9);
+  EXPECT_NEAR(Page(1).pos1_y, 100, 1e-9);
+
+  Page(1).Rotate = 0;
+  Page(1).pos_x = 10;
+  Page(1).pos_y = 20;
+  Page(1).pos1_x = 100;
+  Page(1).pos1_y = 200;
+  turnAlongside(0, 1, &TfrmImageGallery::acnImageRotate180Execute);
+  EXPECT_EQ(Page(1).Rotate, 180);
+  EXPECT_NEAR(Page(1).pos_x, 110, 1e-9);
+  EXPECT_NEAR(Page(1).pos_y, 97, 1e-9);
+  EXPECT_NEAR(Page(1).pos1_x, 200, 1e-9);
+  EXPECT_NEAR(Page(1).pos1_y, 277, 1e-9);
+
+  // Four left turns step 90, 180, 270, 0; a page without resolution keeps its frame.
+  QList<int> angles;
+  for (int i = 0; i < 4; ++i) {
+    turnAlongside(2, 0, &TfrmImageGallery::acnImageRotateLEFTExecute);
+    angles << Page(3).Rotate;
+  }
+  EXPECT_EQ(angles, QList<int>({180, 270, 0, 90}));
+  EXPECT_EQ(Page(3).pos_x, 10);
+  EXPECT_EQ(Page(3).pos1_y, 200);
+}
+
+TEST_F(GalleryOpsTest, ImageSettingsStoreTheDialogsValuesOnlyWhenConfirmed) {
+  // With no pages nothing happens, and no record is added.
+  int shown = 0;
+  Form->ShowImageSettings = [&] {
+    ++shown;
+    WV->CurBrightness = 0;
+    return int(mrOk);
+  };
+  Form->acnImageOptionExecute();
+  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(Head->mdImages->RecordCount(), 0);
+
+  ImportTestPages(2);
+  struct TCase {
+    int Result;
+    int Brightness, Contrast;
+    QString Option;
+  };
+  const TCase cases[] = {{mrOk, 0, 0, "0"}, {mrOk, 0, 5, "1"}, {mrCancel, 7, 7, "1"}};
+  for (const TCase& c : cases) {
+    Form->ShowImageSettings = [&] {
+      // The dialog changes the work value's values, as the settings dialog does.
+      WV->SetBrightness(c.Brightness);
+      WV->SetContrast(c.Contrast);
+      return c.Result;
+    };
+    Probe.Shows.clear();
+    Form->acnImageOptionExecute();
+    EXPECT_EQ(Head->mdImages->Cur().imgOption, c.Option);
+    EXPECT_EQ(Probe.Shows, QList<int>({1}));
+  }
+  // Unset, the hook shows nothing and the page is still redrawn.
+  Form->ShowImageSettings = nullptr;
+  Probe.Shows.clear();
+  Form->acnImageOptionExecute();
+  EXPECT_EQ(Probe.Shows.size(), 1);
+  // A double click opens it while the page table is shown.
+  Form->ShowImageSettings = [&] {
+    ++shown;
+    return int(mrCancel);
+  };
+  Form->ListView1DblClick();
+  EXPECT_EQ(shown, 1);
+  Head->dsImages->DataSet = Head->mdAssembly;
+  Form->ListView1DblClick();
+  EXPECT_EQ(shown, 1);
+}
+
+TEST_F(GalleryOpsTest, PressAndDoubleClickOnTheListReachTheirHandlers) {
+  ImportTestPages(3);
+  List->scrollToTop();
+  // A press on an unselected item collects it alone, after the list has selected it.
+  QTest::mousePress(List->viewport(), Qt::LeftButton, Qt::NoModifier, ItemPoint(1));
+  QTest::mouseRelease(List->viewport(), Qt::LeftButton, Qt::NoModifier, ItemPoint(1));
+  EXPECT_EQ(Form->MovedItems, QStringList({"1"}));
+  EXPECT_EQ(Form->DropIndex, 1);
+  // A press on one of several selected items collects the whole selection.
+  Select({0, 2});
+  QTest::mousePress(List->viewport(), Qt::LeftButton, Qt::NoModifier, ItemPoint(2));
+  EXPECT_EQ(Form->MovedItems, QStringList({"0", "2"}));
+  QTest::mouseRelease(List->viewport(), Qt::LeftButton, Qt::NoModifier, ItemPoint(2));
+  int shown = 0;
+  Form->ShowImageSettings = [&] {
+    ++shown;
+    return int(mrCancel);
+  };
+  QTest::mouseDClick(List->viewport(), Qt::LeftButton, Qt::NoModifier, ItemPoint(0));
+  EXPECT_EQ(shown, 1);
+}
+
+}  // namespace

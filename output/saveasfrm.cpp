@@ -98,6 +98,8 @@ TfrmSaveAs::TfrmSaveAs(TmdSkaloWorkValue* wv, QWidget* parent) : QDialog(parent)
   memoSaveSelectFolder->viewport()->setCursor(Qt::PointingHandCursor);
   SpeedButton3 = NewButton("SpeedButton3", "...", rows);
   memoSaveFileName = NewMemo("memoSaveFileName", rows);
+  memoSaveSelectFolder->installEventFilter(this);
+  memoSaveFileName->installEventFilter(this);
   SpeedButton1 = NewButton("SpeedButton1", "-", rows);
   SpeedButton4 = NewButton("SpeedButton4", "+", rows);
   lbSavePreviewFileName = new QLabel(rows);
@@ -377,6 +379,11 @@ void TfrmSaveAs::lbSaveMessageFileExistsClick() {
 }
 
 bool TfrmSaveAs::eventFilter(QObject* watched, QEvent* event) {
+  // A new width wraps the text anew.
+  if (event->type() == QEvent::Resize && !FTidying) {
+    if (watched == memoSaveSelectFolder) TidyMemo(memoSaveSelectFolder);
+    if (watched == memoSaveFileName) TidyMemo(memoSaveFileName);
+  }
   if (event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     if (watched == memoSaveSelectFolder->viewport()) {

@@ -213,6 +213,18 @@ TEST_F(SaveAsDialog, EnterLeavesNoLineBreak) {
   EXPECT_EQ(WV.SaveFileName, "twolines.png");
 }
 
+TEST_F(SaveAsDialog, MemoRowGrowsWithWrappedText) {
+  TfrmSaveAs dialog(&WV);
+  dialog.show();
+  QCoreApplication::processEvents();
+  const int oneLine = dialog.memoSaveFileName->height();
+  dialog.memoSaveFileName->setPlainText(QString(400, 'w'));
+  QCoreApplication::processEvents();
+  EXPECT_GT(dialog.memoSaveFileName->height(), oneLine + 10);
+  dialog.memoSaveFileName->setPlainText("image");
+  EXPECT_EQ(dialog.memoSaveFileName->height(), oneLine);
+}
+
 TEST_F(SaveAsDialog, MinusAndPlusStepTheNameOnly) {
   WV.Params->SetValue("SaveCurNameFile", "scan9");
   TfrmSaveAs dialog(&WV);

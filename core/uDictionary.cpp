@@ -1,5 +1,7 @@
 #include "uDictionary.h"
 
+#include "uLanguageFiles.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
@@ -544,21 +546,6 @@ QString ValueOf(const QString& line) {
   return eq < 0 ? QString() : line.mid(eq + 1);
 }
 
-// The lines of a UTF-8 text file (byte-order mark skipped; LF, CR LF or CR line ends).
-QStringList ReadLanguageFile(const QString& path) {
-  QFile file(path);
-  if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-    throw ESkaloError("EFOpenError", QString("Unable to open file \"%1\"").arg(path));
-  QByteArray data = file.readAll();
-  if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
-  QString text = QString::fromUtf8(data);
-  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  QStringList lines = text.split(QLatin1Char('\n'));
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
-
 QString CurrentLanguageName() {
   if (DataModHead && DataModHead->WorkValue) return DataModHead->WorkValue->LanguageName;
   return QStringLiteral("english");
@@ -566,7 +553,7 @@ QString CurrentLanguageName() {
 
 void ReadLanguage(TLanguageRule rule) {
   FillLanguageCodes();
-  const QStringList lines = ReadLanguageFile(LanguageFilePath(CurrentLanguageName()));
+  const QStringList lines = ReadTextFileLines(LanguageFilePath(CurrentLanguageName()));
   ApplyLanguageLines(lines, rule);
   LocalizeHeadActions();
 }

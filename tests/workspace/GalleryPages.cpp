@@ -4,7 +4,9 @@
 
 #include "dmHead.h"
 #include "frmMain.h"
+#include "imagegalleryf.h"
 #include "uCommands.h"
+#include "uDictionary.h"
 
 QImage MakeThumbnail(int number, const QColor& colour) {
   QImage thumb(170, 170, QImage::Format_ARGB32);
@@ -86,4 +88,29 @@ int AddTestResultPages(int count) {
   }
   Broadcast<TSelectItemGlobalCounterAssembly>();
   return wv->AssemblyCounter;
+}
+
+void TGalleryHarness::Start(TAppModule* after) {
+  CreateMediator();
+  CreateDictionaries();
+  Head = new TDataModHead;
+  Head->DataModuleCreate();
+  WV = Head->WorkValue;
+  WV->ConfigDir.clear();  // nothing to save at the end
+  // The main window answers the import's message by showing the page tools.
+  Main = new TMainF;
+  WV->MainForm = Main;
+  Head->PanelLeft = Main->pnlLeft;
+  Module = new TImageGalleryAppModule(nullptr);
+  Module->DataModuleCreate();
+  Mediator->Register(Module);
+  if (after) Mediator->Register(after);
+}
+
+void TGalleryHarness::Stop() {
+  delete Module;
+  delete Main;
+  delete Head;
+  FreeDictionaries();
+  FreeMediator();
 }

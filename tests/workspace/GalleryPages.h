@@ -14,3 +14,22 @@ QImage MakeThumbnail(int number, const QColor& colour);
 int ImportTestPages(int count);
 // Adds `count` result pages.
 int AddTestResultPages(int count);
+
+class TAppModule;
+class TDataModHead;
+class TImageGalleryAppModule;
+class TMainF;
+class TmdSkaloWorkValue;
+
+// The gallery docked in the left panel of a real main window, on a fresh bus with the built-in
+// dictionary and a head data module whose work value saves nothing; `after` (not owned) is
+// registered behind the gallery.
+class TGalleryHarness {
+ public:
+  void Start(TAppModule* after);
+  void Stop();
+  TDataModHead* Head = nullptr;
+  TmdSkaloWorkValue* WV = nullptr;
+  TMainF* Main = nullptr;
+  TImageGalleryAppModule* Module = nullptr;
+};

@@ -46,34 +46,18 @@ class TProbe : public TAppModule {
 class GalleryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CreateMediator();
-    CreateDictionaries();
-    Head = new TDataModHead;
-    Head->DataModuleCreate();
-    WV = Head->WorkValue;
-    WV->ConfigDir.clear();  // nothing to save at the end
-    // The gallery lives in the left panel of a real main window, which answers the import's
-    // message by showing the page tools.
-    Main = new TMainF;
-    WV->MainForm = Main;
+    Harness.Start(&Probe);
+    Head = Harness.Head;
+    WV = Harness.WV;
+    Main = Harness.Main;
     Panel = Main->pnlLeft;
-    Head->PanelLeft = Panel;
-    Module = new TImageGalleryAppModule(nullptr);
-    Module->DataModuleCreate();
-    Mediator->Register(Module);
-    Mediator->Register(&Probe);
+    Module = Harness.Module;
     Form = Module->GalleryForm;
     List = Form->ListView1;
     Main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Main));
   }
-  void TearDown() override {
-    delete Module;
-    delete Main;
-    delete Head;
-    FreeDictionaries();
-    FreeMediator();
-  }
+  void TearDown() override { Harness.Stop(); }
 
   QStringList Captions(const QListWidget* list) const {
     QStringList out;
@@ -117,6 +101,7 @@ class GalleryTest : public ::testing::Test {
   QColor PixelAt(int x, int y) { return List->viewport()->grab().toImage().pixelColor(x, y); }
 
   TProbe Probe;
+  TGalleryHarness Harness;
   TDataModHead* Head = nullptr;
   TmdSkaloWorkValue* WV = nullptr;
   TMainF* Main = nullptr;

@@ -31,32 +31,18 @@ class TProbe : public TAppModule {
 class GalleryOpsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CreateMediator();
-    CreateDictionaries();
-    Head = new TDataModHead;
-    Head->DataModuleCreate();
-    WV = Head->WorkValue;
-    WV->ConfigDir.clear();
-    Main = new TMainF;
-    WV->MainForm = Main;
-    Head->PanelLeft = Main->pnlLeft;
-    Module = new TImageGalleryAppModule(nullptr);
-    Module->DataModuleCreate();
-    Mediator->Register(Module);
-    Mediator->Register(&Probe);
+    Harness.Start(&Probe);
+    Head = Harness.Head;
+    WV = Harness.WV;
+    Main = Harness.Main;
+    Module = Harness.Module;
     Form = Module->GalleryForm;
     List = Form->ListView1;
     WV->Operations.ClearWorkspace = [this] { ++Clears; };
     Main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Main));
   }
-  void TearDown() override {
-    delete Module;
-    delete Main;
-    delete Head;
-    FreeDictionaries();
-    FreeMediator();
-  }
+  void TearDown() override { Harness.Stop(); }
   QStringList Captions() const {
     QStringList out;
     for (int i = 0; i < List->count(); ++i) out << List->item(i)->text();
@@ -89,6 +75,7 @@ class GalleryOpsTest : public ::testing::Test {
   TRecordingDialogs Answers;
   TProbe Probe;
   int Clears = 0;
+  TGalleryHarness Harness;
   TDataModHead* Head = nullptr;
   TmdSkaloWorkValue* WV = nullptr;
   TMainF* Main = nullptr;

@@ -244,29 +244,28 @@ TEST_F(GalleryOpsTest, TurnOfASinglePage) {
   EXPECT_FALSE(Head->mdImages->ControlsDisabled());
   EXPECT_EQ(Head->mdImages->Cur().id, 3);  // the current record is back
 
-  Page(1).Rotate = 0;
-  Page(1).pos_x = 10;
-  Page(1).pos_y = 20;
-  Page(1).pos1_x = 100;
-  Page(1).pos1_y = 200;
-  turnAlongside(0, 1, &TfrmImageGallery::acnImageRotateRIGHTExecute);
-  EXPECT_EQ(Page(1).Rotate, 270);
-  EXPECT_NEAR(Page(1).pos_x, 97, 1e-9);
-  EXPECT_NEAR(Page(1).pos_y, 10, 1e-9);
-  EXPECT_NEAR(Page(1).pos1_x, 277, 1e-9);
-  EXPECT_NEAR(Page(1).pos1_y, 100, 1e-9);
-
-  Page(1).Rotate = 0;
-  Page(1).pos_x = 10;
-  Page(1).pos_y = 20;
-  Page(1).pos1_x = 100;
-  Page(1).pos1_y = 200;
-  turnAlongside(0, 1, &TfrmImageGallery::acnImageRotate180Execute);
-  EXPECT_EQ(Page(1).Rotate, 180);
-  EXPECT_NEAR(Page(1).pos_x, 110, 1e-9);
-  EXPECT_NEAR(Page(1).pos_y, 97, 1e-9);
-  EXPECT_NEAR(Page(1).pos1_x, 200, 1e-9);
-  EXPECT_NEAR(Page(1).pos1_y, 277, 1e-9);
+  // The other turns of the same frame (10, 20)-(100, 200) on a 210 x 297 mm page.
+  const struct {
+    void (TfrmImageGallery::*Turn)();
+    int Rotate;
+    double X0, Y0, X1, Y1;
+  } turns[] = {
+      {&TfrmImageGallery::acnImageRotateRIGHTExecute, 270, 97, 10, 277, 100},
+      {&TfrmImageGallery::acnImageRotate180Execute, 180, 110, 97, 200, 277},
+  };
+  for (const auto& t : turns) {
+    Page(1).Rotate = 0;
+    Page(1).pos_x = 10;
+    Page(1).pos_y = 20;
+    Page(1).pos1_x = 100;
+    Page(1).pos1_y = 200;
+    turnAlongside(0, 1, t.Turn);
+    EXPECT_EQ(Page(1).Rotate, t.Rotate);
+    EXPECT_NEAR(Page(1).pos_x, t.X0, 1e-9) << t.Rotate;
+    EXPECT_NEAR(Page(1).pos_y, t.Y0, 1e-9) << t.Rotate;
+    EXPECT_NEAR(Page(1).pos1_x, t.X1, 1e-9) << t.Rotate;
+    EXPECT_NEAR(Page(1).pos1_y, t.Y1, 1e-9) << t.Rotate;
+  }
 
   // Four left turns step 90, 180, 270, 0; a page without resolution keeps its frame.
   QList<int> angles;

@@ -49,7 +49,9 @@ bool TSkaloApplication::notify(QObject* receiver, QEvent* event) {
   return false;
 }
 
-void TSkaloApplication::AddComponent(QObject* component) { FComponents.append(component); }
+void TSkaloApplication::AddComponent(QObject* component) {
+  FComponents.append(component);
+}
 
 QObject* TSkaloApplication::FindComponent(const QString& name) const {
   for (const auto& c : FComponents)
@@ -70,12 +72,16 @@ void TSkaloApplication::FreeComponents() {
   }
 }
 
-void ShowException(const std::exception& e) { Dialogs()->ShowError(ExceptionText(e)); }
+void ShowException(const std::exception& e) {
+  Dialogs()->ShowError(ExceptionText(e));
+}
 
-void RunCreationHandler(const std::function<void()>& handler) {
+void RunGuarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& e) {
     ShowException(e);
+  } catch (...) {
+    ShowException(ESkaloError("Exception", "Unknown error"));
   }
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QList>
 #include <QPointer>
+#include <concepts>
 #include <functional>
 
 class TSkaloApplication : public QApplication {
@@ -48,5 +49,20 @@ extern TSkaloApplication* Application;
 
 // The standard handler: shows the exception's text in the standard error dialog.
 void ShowException(const std::exception& e);
-// Runs a creation handler; an exception skips the rest of it and is shown by the standard handler.
-void RunCreationHandler(const std::function<void()>& handler);
+// Runs code that Qt calls (a slot, an event handler, a timer, an action, a creation handler): an
+// exception skips the rest of it and is shown by the standard handler, so none crosses Qt's frames.
+void RunGuarded(const std::function<void()>& handler);
+// A creation handler is run the same way.
+inline void RunCreationHandler(const std::function<void()>& handler) {
+  RunGuarded(handler);
+}
+
+// Wraps a slot for connect(): the slot runs through RunGuarded. It takes as many of the signal's
+// arguments as the wrapped code does (Qt tries the longest list first).
+//   connect(button, &QPushButton::clicked, this, Guarded([this] { Go(); }));
+template <class F>
+auto Guarded(F f) {
+  return [f = std::move(f)](auto&&... args) requires std::invocable<F&, decltype(args)...> {
+    RunGuarded([&] { f(std::forward<decltype(args)>(args)...); });
+  };
+}

@@ -2,7 +2,14 @@
 
 #include "TestEnv.h"
 
+#include <QPushButton>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
+
+#include "TestDialogs.h"
+#include "uApplication.h"
+#include "uErrors.h"
 
 #include "uAppModule.h"
 #include "uCommands.h"
@@ -25,7 +32,8 @@ class TRecorder : public TAppModule {
   void HandleCommand(TCustomCommand* cmd) override {
     if (IsCommand<TImageViewer_ShowCurImage>(cmd) || IsCommand<TCountedCommand>(cmd))
       *FLog << FName;
-    if (auto* r = dynamic_cast<TImageViewer_Rotate*>(cmd)) *FLog << FName + QString::number(r->Angle);
+    if (auto* r = dynamic_cast<TImageViewer_Rotate*>(cmd))
+      *FLog << FName + QString::number(r->Angle);
     if (FThrows) throw std::runtime_error("receiver failed");
   }
 
@@ -85,4 +93,21 @@ TEST(CommandBus, ReceiverExceptionStopsTheBroadcastAndStillFreesTheCommand) {
   EXPECT_THROW(bus.Broadcast(std::make_unique<TCountedCommand>()), std::runtime_error);
   EXPECT_EQ(log, QStringList({"first"}));
   EXPECT_EQ(LiveCommands, 0);
+}
+
+// An exception thrown by a slot reaches the standard error dialog, not Qt's frames; the signal's
+// other receivers and the program go on.
+TEST(GuardedSlot, ShowsTheErrorAndTheProgramGoesOn) {
+  TRecordingDialogs dialogs;
+  QPushButton button;
+  int after = 0;
+  QObject::connect(&button, &QPushButton::clicked, &button,
+                   Guarded([] { throw ESkaloError("EInOutError", "disk full"); }));
+  QObject::connect(&button, &QPushButton::clicked, &button, Guarded([&](bool) { ++after; }));
+  QTimer::singleShot(0, &button, Guarded([] { throw std::runtime_error("timer"); }));
+  button.click();
+  QTest::qWait(20);
+  button.click();
+  EXPECT_EQ(dialogs.Errors, QStringList({"disk full", "timer", "disk full"}));
+  EXPECT_EQ(after, 2);
 }

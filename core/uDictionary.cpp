@@ -328,6 +328,14 @@ const char* const BuiltInTexts[] = {
     "rd4=Custom",
     "btnCancel=Cancel",
     "frmDPICaption=Resolution",
+    "BlockFRMImport=Import",
+    "msgImportUnreadable=These files could not be read and were not imported:",
+    "msgImportPage=%1 (page %2)",
+    "msgImportTooLarge=%1: %2 x %3 pixels, too large to be opened",
+    "msgPdfBitmapFailed=Page %1 of %2 cannot be rasterised: a bitmap of %3 x %4 pixels cannot be "
+    "created",
+    "msgPdfOutOfMemory=Page %1 of %2 cannot be rasterised: out of memory",
+    "msgPageFileTooLarge=The page file \"%1\" cannot be opened: at %2 x %3 pixels it is too large",
 };
 
 const char* const BuiltInCodes[] = {

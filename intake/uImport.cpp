@@ -1,6 +1,7 @@
 #include "uImport.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QPainter>
 #include <QProgressBar>
 #include <cmath>
@@ -12,6 +13,8 @@
 #include "frmMain.h"
 #include "uCommands.h"
 #include "uDialogs.h"
+#include "uDictionary.h"
+#include "uPageFile.h"
 #include "uPdfImport.h"
 
 namespace {
@@ -137,11 +140,29 @@ class TPageImporter {
   TmdSkaloWorkValue* FWv;
 };
 
-QString FileList(const QStringList& files) {
-  QStringList names;
-  for (const QString& f : files) names << QFileInfo(f).fileName();
-  return names.join("\n");
+// How a file (or one page of it, index from 0) is named in the list of what could not be read.
+QString UnreadableName(const QString& path, int index = -1, bool tooLarge = false, int w = 0,
+                       int h = 0) {
+  QString name = QFileInfo(path).fileName();
+  if (index >= 0) name = UiText("msgImportPage").arg(name).arg(index + 1);
+  if (tooLarge) name = UiText("msgImportTooLarge").arg(name).arg(w).arg(h);
+  return name;
 }
+
+QString UnreadableName(const QString& path, int index, const TDecodedPage& page) {
+  return UnreadableName(path, index, page.Status == TPageStatus::TooLarge, page.Width, page.Height);
+}
+
+TPageFacts FactsOf(const TDecodedPage& page) {
+  return {page.Width, page.Height, page.Dpi};
+}
+
+// What the PDF pass made of each page file: its record's facts and its thumbnail, from the page
+// image in memory.
+struct TMadePage {
+  TPageFacts Facts;
+  QImage Thumbnail;
+};
 
 }  // namespace
 
@@ -156,12 +177,13 @@ int ThumbnailLeft(int scaledWidth) {
   return int(std::nearbyint((ThumbBand - scaledWidth) * 0.5)) + 20;
 }
 
-QImage MakeThumbnail(FIBITMAP* page) {
+QImage MakeThumbnail(FIBITMAP* page, QSize pageSize) {
   QImage thumb(ThumbSide, ThumbSide, QImage::Format_RGB32);
   thumb.fill(Qt::white);
   if (!page) return thumb;
-  const QSize size =
-      ThumbnailScaledSize(int(FreeImage_GetWidth(page)), int(FreeImage_GetHeight(page)));
+  if (pageSize.isEmpty())
+    pageSize = QSize(int(FreeImage_GetWidth(page)), int(FreeImage_GetHeight(page)));
+  const QSize size = ThumbnailScaledSize(pageSize.width(), pageSize.height());
   if (size.isEmpty()) return thumb;
   // Fewer than 8 bits per pixel are scaled as 8-bit grey; the page itself stays as it is.
   TFreeImageBitmap grey;
@@ -192,8 +214,19 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
   QStringList unreadable;
   progress.Start(int(od->Files.size()));
   try {
-    // Every PDF of the selection is rasterised before the first page record is made.
-    od->Files = ExpandPdfFiles(od->Files, wv->ScanDocsDir, wv->PdfRasterDpi, programDir);
+    // Every PDF of the selection is rasterised before the first page record is made. Each page's
+    // thumbnail is made while its image is still in memory, so its file is not read back.
+    QHash<QString, TMadePage> madePages;
+    TPdfPageHooks hooks;
+    hooks.PageWritten = [&](const QString& pageFile, FIBITMAP* page) {
+      madePages[pageFile] = {{int32_t(FreeImage_GetWidth(page)), int32_t(FreeImage_GetHeight(page)),
+                              ResolutionFromDotsPerMetre(FIF_BMP, 0)},
+                             MakeThumbnail(page)};
+    };
+    hooks.PageTooLarge = [&](const QString& pdfPath, int index, int w, int h) {
+      unreadable << UnreadableName(pdfPath, index, true, w, h);
+    };
+    od->Files = ExpandPdfFiles(od->Files, wv->ScanDocsDir, wv->PdfRasterDpi, programDir, hooks);
 
     {
       TGuard guard(wv);
@@ -207,40 +240,41 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
       const QString path = od->Files[i];
       if (!images.IsSupportedImage(path)) continue;  // not an image: skipped without a word
       progress.SetPosition(i + 1 + tiffPages);
-      const FREE_IMAGE_FORMAT fif = FileTypeByContent(path);
-      if (fif == FIF_TIFF) {
-        TFreeImageMultiPage tiff;
-        const int pages = tiff.Open(path, FIF_TIFF, true, false) ? tiff.PageCount() : 0;
-        if (pages <= 0) unreadable << path;
+      if (const auto made = madePages.constFind(path); made != madePages.constEnd()) {
+        importer.AddPage(path, -1, made->Facts, made->Thumbnail);
+        continue;
+      }
+      TPageFile file(path);
+      if (file.Format() == FIF_TIFF) {
+        const int pages = file.PageCount();
+        if (pages <= 0) unreadable << UnreadableName(path);
         progress.AddToMaximum(pages);
         for (int k = 0; k < pages; ++k) {
           progress.Advance();
           TPageFacts facts;
           QImage thumbnail;
           {
-            const auto page = tiff.LockPage(k);
-            if (!page) {
-              unreadable << QString("%1 (page %2)").arg(path).arg(k + 1);
+            const TDecodedPage page = file.Decode(k);
+            if (!page.Decoded()) {
+              unreadable << UnreadableName(path, k, page);
               continue;
             }
-            facts = {int32_t(FreeImage_GetWidth(page.Get())),
-                     int32_t(FreeImage_GetHeight(page.Get())),
-                     ImageResolution(FIF_TIFF, page.Get())};
-            thumbnail = MakeThumbnail(page.Get());
+            facts = FactsOf(page);
+            thumbnail = MakeThumbnail(page.Bitmap());
           }
           importer.AddPage(path, k, facts, thumbnail);
         }
         tiffPages += pages;
       } else {
-        const TFreeImageBitmap bitmap = LoadFreeImage(path, FileTypeByContentOrName(path));
-        if (!bitmap) {
-          unreadable << path;
+        // A JPEG is decoded at the smallest scale that still gives the thumbnail its detail;
+        // its record's size and resolution come from its header.
+        const TDecodedPage page = file.Decode(0, false, ThumbSide);
+        if (!page.Decoded()) {
+          unreadable << UnreadableName(path, -1, page);
           continue;
         }
-        const TPageFacts facts{int32_t(FreeImage_GetWidth(bitmap.get())),
-                               int32_t(FreeImage_GetHeight(bitmap.get())),
-                               ImageResolution(fif, bitmap.get())};
-        importer.AddPage(path, -1, facts, MakeThumbnail(bitmap.get()));
+        importer.AddPage(path, -1, FactsOf(page),
+                         MakeThumbnail(page.Bitmap(), QSize(page.Width, page.Height)));
       }
     }
   } catch (...) {
@@ -267,6 +301,5 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
   Broadcast<TSelectItemGlobalCounter>();
   SendMainMessage(UM_SHOW_GALLERY_PAGE, 0);
   if (!unreadable.isEmpty())
-    ShowMessage(QString("These files could not be read and were not imported:\n%1")
-                    .arg(FileList(unreadable)));
+    ShowMessage(UiText("msgImportUnreadable") + "\n" + unreadable.join("\n"));
 }

@@ -9,14 +9,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "FreeImageQt.h"
 #include "PdfiumCore.h"
+#include "uDictionary.h"
+#include "uPageFile.h"
 
 namespace {
-
-struct TFreeImageDeleter {
-  void operator()(FIBITMAP* dib) const { FreeImage_Unload(dib); }
-};
-using TFreeImageBitmap = std::unique_ptr<FIBITMAP, TFreeImageDeleter>;
 
 QString WithSlash(QString dir) {
   if (!dir.isEmpty() && !dir.endsWith('/')) dir += '/';
@@ -141,7 +139,7 @@ QString PdfPageFileName(const QString& outputDir, const QString& pdfPath, int in
 }
 
 QStringList RasterisePdf(const QString& pdfPath, const QString& outputDir, int dpi,
-                         const QString& programDir) {
+                         const QString& programDir, const TPdfPageHooks& hooks) {
   SetPdfiumLibraryFolder(PdfiumFolderOf(programDir));
   TPdfDocument document;
   document.LoadFromFile(pdfPath);
@@ -161,10 +159,13 @@ QStringList RasterisePdf(const QString& pdfPath, const QString& outputDir, int d
       const QSize size = PdfPagePixelSize(widthPt, heightPt, dpi);
       w = size.width();
       h = size.height();
+      if (!PageSizeAllowed(w, h)) {
+        if (hooks.PageTooLarge) hooks.PageTooLarge(pdfPath, j, w, h);
+        continue;
+      }
       bitmap = std::make_unique<TPdfBitmap>(w, h, TPdfBitmap::bfBGRA);
       if (!bitmap->Valid())
-        throw EPdfException(QString("Page %1 of %2 cannot be rasterised: a bitmap of %3 x %4 "
-                                    "pixels cannot be created")
+        throw EPdfException(UiText("msgPdfBitmapFailed")
                                 .arg(j + 1)
                                 .arg(QFileInfo(pdfPath).fileName())
                                 .arg(w)
@@ -177,23 +178,23 @@ QStringList RasterisePdf(const QString& pdfPath, const QString& outputDir, int d
     TFreeImageBitmap dib = CopyToBgr24(*bitmap, w, h, pixels);
     bitmap.reset();
     if (!dib)
-      throw EPdfException(QString("Page %1 of %2 cannot be rasterised: out of memory")
-                              .arg(j + 1)
-                              .arg(QFileInfo(pdfPath).fileName()));
+      throw EPdfException(
+          UiText("msgPdfOutOfMemory").arg(j + 1).arg(QFileInfo(pdfPath).fileName()));
     FreeImage_SetDotsPerMeterX(dib.get(), dotsPerMetre);
     FreeImage_SetDotsPerMeterY(dib.get(), dotsPerMetre);
     SavePageFile(dib.get(), pageFile);
+    if (hooks.PageWritten) hooks.PageWritten(pageFile, dib.get());
     pageFiles << pageFile;
   }
   return pageFiles;
 }
 
 QStringList ExpandPdfFiles(const QStringList& files, const QString& outputDir, int dpi,
-                           const QString& programDir) {
+                           const QString& programDir, const TPdfPageHooks& hooks) {
   QStringList expanded;
   for (const QString& file : files) {
     if (IsPdfFile(file))
-      expanded << RasterisePdf(file, outputDir, dpi, programDir);
+      expanded << RasterisePdf(file, outputDir, dpi, programDir, hooks);
     else
       expanded << file;
   }

@@ -12,6 +12,7 @@
 #include "ProjectWorkValue.h"
 #include "uDialogs.h"
 #include "uDictionary.h"
+#include "uPageFile.h"
 
 namespace {
 
@@ -144,21 +145,15 @@ void SetBitmapDpi(FIBITMAP* Page, int32_t Dpi) {
 }
 
 void LoadSourcePage(const QString& FileName, int32_t PageIndex, QImage& Dst) {
-  const FREE_IMAGE_FORMAT fif = FileTypeByContent(FileName);
-  if (fif == FIF_TIFF) {
-    SilenceTiffWarnings();
-    TFreeImageMultiPage tiff;
-    if (!tiff.Open(FileName, fif, true, false))
-      throw EPageRenderError(QString("Cannot read the page file \"%1\"").arg(FileName));
-    const TFreeImageMultiPage::TLockedPage page = tiff.LockPage(PageIndex);
-    if (!page)
-      throw EPageRenderError(
-          QString("The file \"%1\" has no page %2").arg(FileName).arg(PageIndex + 1));
-    Dst = FreeImageToQImage(page.Get());
-  } else {
-    const TFreeImageBitmap dib = LoadFreeImage(FileName, fif);
-    Dst = dib ? FreeImageToQImage(dib.get()) : QImage();
-  }
+  TPageFile file(FileName);
+  if (file.Format() == FIF_TIFF && PageIndex >= file.PageCount() && file.PageCount() > 0)
+    throw EPageRenderError(
+        QString("The file \"%1\" has no page %2").arg(FileName).arg(PageIndex + 1));
+  const TDecodedPage page = file.Decode(file.Format() == FIF_TIFF ? PageIndex : 0);
+  if (page.Status == TPageStatus::TooLarge)
+    throw EPageRenderError(
+        UiText("msgPageFileTooLarge").arg(FileName).arg(page.Width).arg(page.Height));
+  Dst = page.Decoded() ? FreeImageToQImage(page.Bitmap()) : QImage();
   if (Dst.isNull() || Dst.width() == 0 || Dst.height() == 0)
     throw EPageRenderError(QString("Cannot read the page file \"%1\"").arg(FileName));
 }

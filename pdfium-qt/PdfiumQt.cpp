@@ -288,7 +288,10 @@ FPDF_EXPORT void* FPDF_LoadDocument(const char* path, FPDF_BYTESTRING password) 
 }
 
 FPDF_EXPORT void FPDF_CloseDocument(void* document) {
+  if (!document) return;
   delete static_cast<TDocument*>(document);
+  // The spare page buffer is kept only while a document is open: the last one to close frees it.
+  if (OpenDocuments > 0 && --OpenDocuments == 0) DropSpare();
 }
 
 FPDF_EXPORT int FPDF_GetPageCount(void* document) {

@@ -45,7 +45,7 @@ class Dictionary : public ::testing::Test {
 
 TEST_F(Dictionary, BuiltInTableHasEveryBlockAndNoEmptyText) {
   const QStringList lines = BuiltInDictionaryLines();
-  EXPECT_EQ(lines.size(), 306);
+  EXPECT_EQ(lines.size(), 313);
   int markers = 0;
   for (const QString& line : lines) {
     const qsizetype eq = line.indexOf('=');
@@ -53,7 +53,7 @@ TEST_F(Dictionary, BuiltInTableHasEveryBlockAndNoEmptyText) {
     EXPECT_FALSE(line.mid(eq + 1).trimmed().isEmpty()) << line.toStdString();
     if (line.startsWith("BlockFRM") || line.startsWith("BlockfrmSanner")) ++markers;
   }
-  EXPECT_EQ(markers, 17);
+  EXPECT_EQ(markers, 18);
   EXPECT_EQ(UiText("acnClear"), "  Clear");
   EXPECT_EQ(UiText("tcPanel"), "    Image gallery    ");
   // Read in another letter case than the table spells them.

@@ -152,12 +152,18 @@ TEST_F(PdfPass, FailuresStopThePassWithTheirTexts) {
             "File is not a PDF document or is corrupted");
   EXPECT_EQ(OutFiles(), QStringList({"ok_PDF[0].bmp", "ok_PDF[0]_1.bmp"}));
 
-  // A page too large for a bitmap is an error for its file; the pages before it stay written.
-  ASSERT_TRUE(WritePdf(Home.Root() + "huge.pdf", {{}, {14400.0f, 14400.0f, false}}));
-  EXPECT_EQ(Message({Home.Root() + "huge.pdf"}),
-            "Page 2 of huge.pdf cannot be rasterised: a bitmap of 30000 x 30000 pixels cannot be "
-            "created");
-  EXPECT_TRUE(QFileInfo::exists(Out + "huge_PDF[0].bmp"));
+  // A page above the page size limit is told to the caller and left out, before its bitmap is
+  // made; the pages around it are rasterised.
+  ASSERT_TRUE(WritePdf(Home.Root() + "huge.pdf", {{}, {14400.0f, 14400.0f, false}, {}}));
+  QStringList refused;
+  TPdfPageHooks hooks;
+  hooks.PageTooLarge = [&](const QString& pdf, int index, int w, int h) {
+    refused << QString("%1 %2 %3x%4").arg(QFileInfo(pdf).fileName()).arg(index).arg(w).arg(h);
+  };
+  EXPECT_EQ(ExpandPdfFiles({Home.Root() + "huge.pdf"}, Out, 150, QString(), hooks),
+            QStringList({Out + "huge_PDF[0].bmp", Out + "huge_PDF[2].bmp"}));
+  EXPECT_EQ(refused, QStringList({"huge.pdf 1 30000x30000"}));
+  EXPECT_FALSE(QFileInfo::exists(Out + "huge_PDF[1].bmp"));
 
   // A page file that cannot be written is still listed (the page pass then skips it).
   EXPECT_EQ(ExpandPdfFiles({Home.Root() + "ok.pdf"}, Home.Root() + "missing/", 150),

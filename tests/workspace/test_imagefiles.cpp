@@ -251,14 +251,17 @@ TEST_F(ImageFiles, RenderStretchesIntoTheGivenRectangle) {
       EXPECT_EQ(target.pixel(x, y), expected[(y / 2) * 2 + x / 2]) << x << "," << y;
   EXPECT_EQ(target.pixel(4, 4), qRgb(255, 255, 255));
 
-  // A picture of 16 bits per channel fills the information but is not drawn.
+  // A picture of 16 bits per channel is drawn like any other, at 8 bits per channel.
   TFreeImageBitmap deep(FreeImage_AllocateT(FIT_RGB16, 3, 3));
+  FIRGB16* row = reinterpret_cast<FIRGB16*>(FreeImage_GetScanLine(deep.get(), 2));
+  row[0] = {0x8000, 0x4000, 0xFFFF};  // the top left pixel
   const QString deepPath = Path("deep.png");
   ASSERT_TRUE(FreeImage_Save(FIF_PNG, deep.get(), QFile::encodeName(deepPath).constData(), 0));
-  Ops.RenderFileToBitmap(info, 4, 4, target, deepPath, 0);
+  Ops.RenderFileToBitmap(info, 3, 3, target, deepPath, 0);
   EXPECT_TRUE(info.Loaded);
   EXPECT_EQ(info.Width, 3);
-  EXPECT_EQ(target.pixel(0, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(target.pixel(0, 0), qRgb(0x80, 0x40, 0xFF));
+  EXPECT_EQ(target.pixel(1, 1), qRgb(0, 0, 0));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "PdfFixtures.h"
+#include "HostilePages.h"
 #include "PdfiumCore.h"
 #include "TestEnv.h"
 #include "uPdfImport.h"
@@ -174,6 +175,20 @@ TEST_F(PdfPass, FailuresStopThePassWithTheirTexts) {
   WriteFile(Home.Root() + "empty.pdf", "");
   EXPECT_EQ(ExpandPdfFiles({Home.Root() + "empty.pdf", "/x/a.png"}, Out, 150),
             QStringList({"/x/a.png"}));
+}
+
+// The page bitmap's memory is kept for the next page only while a document is open: once the
+// last document is closed it goes back to the system.
+TEST_F(PdfPass, PageMemoryIsReturnedWhenTheDocumentCloses) {
+  ASSERT_TRUE(WritePdf(Home.Root() + "large.pdf", {{2000.0f, 2000.0f, false}}));
+  ASSERT_TRUE(WriteA4Pdf(Home.Root() + "warm.pdf", 1));
+  ExpandPdfFiles({Home.Root() + "warm.pdf"}, Out, 150);  // the library is loaded and warm
+  const long before = ResidentMemoryKilobytes();
+  const QStringList pages = ExpandPdfFiles({Home.Root() + "large.pdf"}, Out, 150);
+  ASSERT_EQ(pages.size(), 1);
+  const long kept = ResidentMemoryKilobytes() - before;
+  // The page's bitmap alone is 4166 x 4166 x 4 bytes, 68 MB.
+  EXPECT_LT(kept, 16 * 1024) << kept << " kB";
 }
 
 // What a PDF library is asked to do for one file of one page, in order (checked with a library

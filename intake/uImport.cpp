@@ -4,7 +4,13 @@
 #include <QHash>
 #include <QPainter>
 #include <QProgressBar>
+#include <algorithm>
 #include <cmath>
+#include <deque>
+#include <functional>
+#include <future>
+#include <thread>
+#include <vector>
 
 #include "CustomTypes.h"
 #include "FreeImageQt.h"
@@ -22,6 +28,11 @@ namespace {
 constexpr int ThumbSide = 170;
 constexpr int ThumbBand = 150;
 constexpr int ProgressPanel = 4;
+// A JPEG is decoded for its thumbnail at a reduced DCT scale (a half, a quarter or an eighth of
+// each side) that keeps its longer side at least eight times the thumbnail's: the box filter then
+// sees nearly the picture it would see at full size (at an eighth, thin print would differ by
+// tens of grey levels), at a fraction of the cost.
+constexpr int ReducedJpegSide = 8 * ThumbSide;
 
 // What one page of a file gives the record besides its place in the file.
 struct TPageFacts {
@@ -157,11 +168,56 @@ TPageFacts FactsOf(const TDecodedPage& page) {
   return {page.Width, page.Height, page.Dpi};
 }
 
-// What the PDF pass made of each page file: its record's facts and its thumbnail, from the page
-// image in memory.
+// What the import needs of a page: its record's facts and its thumbnail (made from the page image
+// in memory), or why it could not be read.
 struct TMadePage {
   TPageFacts Facts;
   QImage Thumbnail;
+  TPageStatus Status = TPageStatus::Decoded;
+};
+
+// The page of a file of one page, decoded and made into a thumbnail; safe on any thread.
+TMadePage ReadSinglePage(const QString& path) {
+  TPageFile file(path);
+  const TDecodedPage page = file.Decode(0, false, ReducedJpegSide);
+  TMadePage made{FactsOf(page), QImage(), page.Status};
+  if (page.Decoded()) made.Thumbnail = MakeThumbnail(page.Bitmap(), QSize(page.Width, page.Height));
+  return made;
+}
+
+// Reads the files of one page (BMP, JPEG, PNG) ahead of the page pass, a few at a time on worker
+// threads, and gives them back in the order of the list. The records are still made one after
+// the other on the GUI thread; each worker holds only the one page it decodes.
+class TPageReadAhead {
+ public:
+  // wanted(i): file i of the list is to be read ahead.
+  TPageReadAhead(const QStringList& files, const std::function<bool(int)>& wanted)
+      : FFiles(files), FLimit(int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))) {
+    for (int i = 0; i < files.size(); ++i)
+      if (wanted(i)) FQueue.push_back(i);
+  }
+  // The page of file i, which must be the next wanted one.
+  TMadePage Take(int i) {
+    TopUp();
+    if (FRunning.empty() || FRunning.front().first != i) return ReadSinglePage(FFiles[i]);
+    std::future<TMadePage> next = std::move(FRunning.front().second);
+    FRunning.pop_front();
+    TopUp();
+    return next.get();
+  }
+
+ private:
+  void TopUp() {
+    while (int(FRunning.size()) < FLimit && FNext < FQueue.size()) {
+      const int i = FQueue[FNext++];
+      FRunning.emplace_back(i, std::async(std::launch::async, ReadSinglePage, FFiles[i]));
+    }
+  }
+  const QStringList FFiles;
+  const int FLimit;
+  std::vector<int> FQueue;
+  size_t FNext = 0;
+  std::deque<std::pair<int, std::future<TMadePage>>> FRunning;
 };
 
 }  // namespace
@@ -192,7 +248,7 @@ QImage MakeThumbnail(FIBITMAP* page, QSize pageSize) {
     grey.reset(FreeImage_ConvertToGreyscale(page));
     if (grey) source = grey.get();
   }
-  TFreeImageBitmap scaled(FreeImage_Rescale(source, size.width(), size.height(), FILTER_BOX));
+  const TFreeImageBitmap scaled = RescaleBox(source, size.width(), size.height());
   if (!scaled) return thumb;
   const QImage picture = FreeImageToQImage(scaled.get());
   QPainter painter(&thumb);
@@ -235,6 +291,11 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
     DataModHead->mdImages->Open();
     SilenceTiffWarnings();
     const TDrawCurrentImage images;
+    TPageReadAhead readAhead(od->Files, [&](int i) {
+      const QString& path = od->Files[i];
+      const FREE_IMAGE_FORMAT fif = FileTypeByContent(path);
+      return (fif == FIF_BMP || fif == FIF_JPEG || fif == FIF_PNG) && !madePages.contains(path);
+    });
     int tiffPages = 0;
     for (int i = 0; i < od->Files.size(); ++i) {
       const QString path = od->Files[i];
@@ -266,15 +327,13 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
         }
         tiffPages += pages;
       } else {
-        // A JPEG is decoded at the smallest scale that still gives the thumbnail its detail;
-        // its record's size and resolution come from its header.
-        const TDecodedPage page = file.Decode(0, false, ThumbSide);
-        if (!page.Decoded()) {
-          unreadable << UnreadableName(path, -1, page);
+        const TMadePage page = readAhead.Take(i);
+        if (page.Status != TPageStatus::Decoded) {
+          unreadable << UnreadableName(path, -1, page.Status == TPageStatus::TooLarge,
+                                       page.Facts.Width, page.Facts.Height);
           continue;
         }
-        importer.AddPage(path, -1, FactsOf(page),
-                         MakeThumbnail(page.Bitmap(), QSize(page.Width, page.Height)));
+        importer.AddPage(path, -1, page.Facts, page.Thumbnail);
       }
     }
   } catch (...) {

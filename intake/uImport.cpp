@@ -248,7 +248,7 @@ QImage MakeThumbnail(FIBITMAP* page, QSize pageSize) {
     grey.reset(FreeImage_ConvertToGreyscale(page));
     if (grey) source = grey.get();
   }
-  const TFreeImageBitmap scaled = RescaleBox(source, size.width(), size.height());
+  TFreeImageBitmap scaled(FreeImage_Rescale(source, size.width(), size.height(), FILTER_BOX));
   if (!scaled) return thumb;
   const QImage picture = FreeImageToQImage(scaled.get());
   QPainter painter(&thumb);

@@ -3,12 +3,10 @@
 #include <QFile>
 #include <QList>
 #include <algorithm>
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <vector>
 
 // libtiff, which FreeImage links, has no development header on this machine: these are its two
 // handler setters.
@@ -68,121 +66,7 @@ void CopyResolution(FIBITMAP* dib, QImage& image) {
   if (y > 0) image.setDotsPerMeterY(int(y));
 }
 
-// The contributions of the source pixels to each destination pixel of one axis, as FreeImage's
-// resampler computes them for its box filter (half-width 0.5): the window [Left, Right) and its
-// one weight (all weights of a box window are equal).
-struct TBoxWindow {
-  int Left = 0;
-  int Right = 0;
-  double Weight = 0;
-};
-
-std::vector<TBoxWindow> BoxWindows(int dstSize, int srcSize) {
-  const double scale = double(dstSize) / double(srcSize);
-  const double width = 0.5 / scale, offset = 0.5 / scale;
-  std::vector<TBoxWindow> windows(static_cast<size_t>(dstSize));
-  for (int u = 0; u < dstSize; ++u) {
-    const double centre = double(u) / scale + offset;
-    TBoxWindow& w = windows[size_t(u)];
-    w.Left = std::max(0, int(centre - width + 0.5));
-    w.Right = std::min(int(centre + width + 0.5), srcSize);
-    // Weights scale x box(scale x distance), normalised by their sum; trailing zeros dropped.
-    std::vector<double> weights;
-    double total = 0;
-    for (int i = w.Left; i < w.Right; ++i) {
-      const double weight = scale * (std::fabs(scale * (double(i) + 0.5 - centre)) <= 0.5 ? 1 : 0);
-      weights.push_back(weight);
-      total += weight;
-    }
-    if (total > 0 && total != 1)
-      for (double& weight : weights) weight /= total;
-    while (w.Right > w.Left && weights[size_t(w.Right - w.Left - 1)] == 0) --w.Right;
-    // A leading zero would give the window two weights; FreeImage's box never has one.
-    w.Weight = w.Right > w.Left ? weights[0] : 0;
-  }
-  return windows;
-}
-
-// One channel value of a window: FreeImage adds weight x value pixel by pixel in double
-// precision and rounds half up. With one weight, sum x weight is the same number but where it
-// lies next to a half, where the order of the additions can decide: there the sum is redone
-// FreeImage's way.
-template <typename Next>
-BYTE BoxValue(uint32_t sum, const TBoxWindow& w, int count, Next&& value) {
-  const double r = double(sum) * w.Weight;
-  const double frac = r - std::floor(r);
-  if (std::fabs(frac - 0.5) > 1e-9) return BYTE(std::clamp(int(r + 0.5), 0, 255));
-  double exact = 0;
-  for (int i = 0; i < count; ++i) exact += w.Weight * double(value(i));
-  return BYTE(std::clamp(int(exact + 0.5), 0, 255));
-}
-
-// Scales the rows of src (Bpp bytes per pixel) into dst of the same height.
-template <int Bpp>
-void BoxRows(FIBITMAP* src, FIBITMAP* dst) {
-  const int srcWidth = int(FreeImage_GetWidth(src)), height = int(FreeImage_GetHeight(src));
-  const std::vector<TBoxWindow> windows = BoxWindows(int(FreeImage_GetWidth(dst)), srcWidth);
-  for (int y = 0; y < height; ++y) {
-    const BYTE* s = FreeImage_GetScanLine(src, y);
-    BYTE* d = FreeImage_GetScanLine(dst, y);
-    for (const TBoxWindow& w : windows) {
-      const BYTE* first = s + size_t(w.Left) * Bpp;
-      const BYTE* end = s + size_t(w.Right) * Bpp;
-      uint32_t sum[Bpp] = {};
-      for (const BYTE* p = first; p < end; p += Bpp)
-        for (int c = 0; c < Bpp; ++c) sum[c] += p[c];
-      const int count = w.Right - w.Left;
-      for (int c = 0; c < Bpp; ++c)
-        d[c] = BoxValue(sum[c], w, count, [&](int i) { return first[size_t(i) * Bpp + c]; });
-      d += Bpp;
-    }
-  }
-}
-
-// Scales the columns of src into dst of the same width (rows in FreeImage's order, bottom up).
-void BoxColumns(FIBITMAP* src, FIBITMAP* dst, int bpp) {
-  const int width = int(FreeImage_GetWidth(src)), srcHeight = int(FreeImage_GetHeight(src));
-  const int dstHeight = int(FreeImage_GetHeight(dst));
-  const std::vector<TBoxWindow> windows = BoxWindows(dstHeight, srcHeight);
-  const size_t rowBytes = size_t(width) * bpp;
-  std::vector<uint32_t> sums(rowBytes);
-  for (int v = 0; v < dstHeight; ++v) {
-    const TBoxWindow& w = windows[size_t(v)];
-    std::fill(sums.begin(), sums.end(), 0u);
-    for (int y = w.Left; y < w.Right; ++y) {
-      const BYTE* s = FreeImage_GetScanLine(src, y);
-      for (size_t k = 0; k < rowBytes; ++k) sums[k] += s[k];
-    }
-    BYTE* d = FreeImage_GetScanLine(dst, v);
-    for (size_t k = 0; k < rowBytes; ++k)
-      d[k] = BoxValue(sums[k], w, w.Right - w.Left,
-                      [&](int i) { return FreeImage_GetScanLine(src, w.Left + i)[k]; });
-  }
-}
-
 }  // namespace
-
-TFreeImageBitmap RescaleBox(FIBITMAP* src, int width, int height) {
-  if (!src || width <= 0 || height <= 0) return {};
-  const int bpp = int(FreeImage_GetBPP(src)) / 8;
-  const unsigned srcWidth = FreeImage_GetWidth(src), srcHeight = FreeImage_GetHeight(src);
-  const bool shrinking = unsigned(width) <= srcWidth && unsigned(height) <= srcHeight;
-  if (FreeImage_GetImageType(src) != FIT_BITMAP || (bpp != 3 && bpp != 4) || !shrinking ||
-      !FreeImage_HasPixels(src))
-    return TFreeImageBitmap(FreeImage_Rescale(src, width, height, FILTER_BOX));
-  // FreeImage 3.18 filters the rows first, into a bitmap of the new width, then its columns.
-  TFreeImageBitmap tmp(FreeImage_Allocate(width, int(srcHeight), bpp * 8));
-  TFreeImageBitmap dst(FreeImage_Allocate(width, height, bpp * 8));
-  if (!tmp || !dst) return {};
-  if (bpp == 3)
-    BoxRows<3>(src, tmp.get());
-  else
-    BoxRows<4>(src, tmp.get());
-  BoxColumns(tmp.get(), dst.get(), bpp);
-  FreeImage_SetDotsPerMeterX(dst.get(), FreeImage_GetDotsPerMeterX(src));
-  FreeImage_SetDotsPerMeterY(dst.get(), FreeImage_GetDotsPerMeterY(src));
-  return dst;
-}
 
 bool TFreeImageMultiPage::Open(const QString& fileName, FREE_IMAGE_FORMAT fif, bool readOnly,
                                bool keepCacheInMemory, int flags) {

@@ -87,11 +87,6 @@ QImage FreeImageToQImage(FIBITMAP* dib);
 // Converts a QImage to a new FreeImage bitmap; empty for a null image.
 TFreeImageBitmap QImageToFreeImage(const QImage& image);
 
-// FreeImage_Rescale(src, width, height, FILTER_BOX), pixel for pixel, for a shrinking 24- or
-// 32-bit bitmap done with integer sums (several times faster on large pages); any other case is
-// handed to FreeImage_Rescale itself. Empty when the bitmap cannot be made.
-TFreeImageBitmap RescaleBox(FIBITMAP* src, int width, int height);
-
 // Makes libtiff quiet about the harmless things it reports for every TIFF page (warnings, and
 // the "unknown tag" messages it reports through its error channel); other errors still reach
 // standard error. Installed once; every code path that opens TIFF files calls it first.

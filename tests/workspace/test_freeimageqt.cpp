@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <unistd.h>
 
 #include "FreeImageQt.h"
@@ -189,37 +187,3 @@ TEST(FreeImageQt, TiffNoiseIsDroppedButErrorsStay) {
 }
 
 }  // namespace
-
-// The thumbnails' box scaling gives FreeImage's own pixels, on noise (where every rounding
-// shows) and on pages of flat areas and sharp edges, in both filtering orders.
-TEST(FreeImageQt, BoxRescaleIsFreeImagesOwn) {
-  std::srand(7);
-  const struct {
-    int Bpp, W, H, ToW, ToH;
-    bool Noise;
-  } cases[] = {
-      {24, 2480, 3508, 120, 170, false}, {24, 1275, 1650, 131, 170, true},
-      {24, 300, 200, 150, 100, true},    {24, 997, 41, 150, 6, true},
-      {32, 640, 480, 150, 113, true},    {24, 33, 701, 8, 170, true},
-      {24, 170, 170, 170, 170, true},    {32, 21, 20, 20, 19, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.Bpp << " bits " << c.W << "x" << c.H);
-    TFreeImageBitmap src(FreeImage_Allocate(c.W, c.H, c.Bpp));
-    for (int y = 0; y < c.H; ++y) {
-      BYTE* row = FreeImage_GetScanLine(src.get(), y);
-      for (int x = 0; x < c.W * c.Bpp / 8; ++x)
-        row[x] = c.Noise ? BYTE(std::rand()) : ((x / 37 + y / 53) % 3 ? 255 : BYTE(x % 7 * 30));
-    }
-    const TFreeImageBitmap ours = RescaleBox(src.get(), c.ToW, c.ToH);
-    const TFreeImageBitmap theirs(FreeImage_Rescale(src.get(), c.ToW, c.ToH, FILTER_BOX));
-    ASSERT_TRUE(ours && theirs);
-    ASSERT_EQ(FreeImage_GetBPP(ours.get()), FreeImage_GetBPP(theirs.get()));
-    int differences = 0;
-    for (int y = 0; y < c.ToH; ++y)
-      differences +=
-          std::memcmp(FreeImage_GetScanLine(ours.get(), y), FreeImage_GetScanLine(theirs.get(), y),
-                      size_t(c.ToW) * c.Bpp / 8) != 0;
-    EXPECT_EQ(differences, 0);
-  }
-}

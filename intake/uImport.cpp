@@ -269,6 +269,7 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
   TPageImporter importer(wv);
   QStringList unreadable;
   progress.Start(int(od->Files.size()));
+  ScreenPixelsPerInch();  // seen on this thread, for the pages decoded on worker threads
   try {
     // Every PDF of the selection is rasterised before the first page record is made. Each page's
     // thumbnail is made while its image is still in memory, so its file is not read back.
@@ -293,8 +294,9 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
     const TDrawCurrentImage images;
     TPageReadAhead readAhead(od->Files, [&](int i) {
       const QString& path = od->Files[i];
+      if (madePages.contains(path)) return false;
       const FREE_IMAGE_FORMAT fif = FileTypeByContent(path);
-      return (fif == FIF_BMP || fif == FIF_JPEG || fif == FIF_PNG) && !madePages.contains(path);
+      return fif == FIF_BMP || fif == FIF_JPEG || fif == FIF_PNG;
     });
     int tiffPages = 0;
     for (int i = 0; i < od->Files.size(); ++i) {

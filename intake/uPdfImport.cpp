@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <memory>
 
 #include "FreeImageQt.h"
@@ -148,7 +149,14 @@ QStringList RasterisePdf(const QString& pdfPath, const QString& outputDir, int d
   const int variant = FreeVariant(outputDir, pdfPath, count);
   const unsigned dotsPerMetre = PdfPageDotsPerMetre(dpi);
   QStringList pageFiles;
-  TPixelBuffer pixels;
+  // A page is written (and handed to PageWritten) on a worker thread while the next one is
+  // rendered; the two use the two pixel buffers in turn, and one page is written at a time.
+  TPixelBuffer pixels[2];
+  int slot = 0;
+  std::future<void> writing;
+  auto waitForWriting = [&] {
+    if (writing.valid()) writing.get();
+  };
   for (int j = 0; j < count; ++j) {
     int w = 0, h = 0;
     std::unique_ptr<TPdfBitmap> bitmap;
@@ -175,17 +183,22 @@ QStringList RasterisePdf(const QString& pdfPath, const QString& outputDir, int d
     }  // the page is closed before its image is written
 
     const QString pageFile = PdfPageFileName(outputDir, pdfPath, j, variant);
-    TFreeImageBitmap dib = CopyToBgr24(*bitmap, w, h, pixels);
+    TFreeImageBitmap dib = CopyToBgr24(*bitmap, w, h, pixels[slot]);
     bitmap.reset();
     if (!dib)
       throw EPdfException(
           UiText("msgPdfOutOfMemory").arg(j + 1).arg(QFileInfo(pdfPath).fileName()));
     FreeImage_SetDotsPerMeterX(dib.get(), dotsPerMetre);
     FreeImage_SetDotsPerMeterY(dib.get(), dotsPerMetre);
-    SavePageFile(dib.get(), pageFile);
-    if (hooks.PageWritten) hooks.PageWritten(pageFile, dib.get());
+    waitForWriting();
+    writing = std::async(std::launch::async, [&hooks, pageFile, page = std::move(dib)] {
+      SavePageFile(page.get(), pageFile);
+      if (hooks.PageWritten) hooks.PageWritten(pageFile, page.get());
+    });
+    slot = 1 - slot;
     pageFiles << pageFile;
   }
+  waitForWriting();
   return pageFiles;
 }
 

@@ -26,6 +26,8 @@ QString PdfPageFileName(const QString& outputDir, const QString& pdfPath, int in
 // What the caller of the PDF pass may learn of each page, as it goes.
 struct TPdfPageHooks {
   // A page file was written (or its write was tried): the page image, 24-bit, still in memory.
+  // Called on a worker thread, for one page at a time in page order, before RasterisePdf
+  // returns.
   std::function<void(const QString& pageFile, FIBITMAP* page)> PageWritten;
   // Page index (from 0) of the PDF was not rasterised: at w x h pixels it is above the page
   // size limit (PageSizeAllowed). No bitmap was made for it and it has no page file.

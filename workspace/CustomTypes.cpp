@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <QPen>
 #include <QScreen>
+#include <QThread>
 #include <QTransform>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -104,10 +106,15 @@ QColor ColorFromTColor(TColor colour) {
 }
 
 int32_t ScreenPixelsPerInch() {
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+  // The screen may be asked only on the GUI thread; page decoders on worker threads get the
+  // value the GUI thread saw last.
+  static std::atomic<int32_t> last{96};
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (!qobject_cast<const QGuiApplication*>(app)) return 96;
+  if (QThread::currentThread() == app->thread())
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-      return int32_t(std::nearbyint(screen->logicalDotsPerInch()));
-  return 96;
+      last = int32_t(std::nearbyint(screen->logicalDotsPerInch()));
+  return last;
 }
 
 int32_t UsableResolution(int32_t dpi) {

@@ -1,6 +1,7 @@
 #include "uPageFile.h"
 
 #include <QImageReader>
+#include <mutex>
 #include <new>
 
 #include "CustomTypes.h"
@@ -177,9 +178,13 @@ TDecodedPage TPageFile::DecodeWithQt(bool headerOnly) const {
   if (!headerOnly) {
     // Qt's own allocation limit (256 MB by default) is lower than a page may need; the size
     // limit above has already been checked.
-    constexpr int kMegabytesPerPage = int(MaxPagePixels * 4 / (1024 * 1024)) + 1;
-    if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < kMegabytesPerPage)
-      QImageReader::setAllocationLimit(kMegabytesPerPage);
+    static std::once_flag raised;
+    std::call_once(raised, [] {
+      constexpr int kMegabytesPerPage = int(MaxPagePixels * 4 / (1024 * 1024)) + 1;
+      const int limit = QImageReader::allocationLimit();
+      if (limit != 0 && limit < kMegabytesPerPage)
+        QImageReader::setAllocationLimit(kMegabytesPerPage);
+    });
     QImage image = reader.read();
     if (image.isNull()) return NotDecoded(FFormat);
     page.FOwned = QImageToFreeImage(image);

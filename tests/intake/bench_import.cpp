@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
   QElapsedTimer oldTimer;
   oldTimer.start();
   int largestDifference = 0;
+  int64_t channels = 0, withinThree = 0, differenceSum = 0;
   for (int i = 0; i < dialogs.FilesToOpen.size(); ++i) {
     const QString& file = dialogs.FilesToOpen[i];
     const TFreeImageBitmap whole(FreeImage_Load(FIF_JPEG, QFile::encodeName(file).constData(), 0));
@@ -101,9 +102,13 @@ int main(int argc, char** argv) {
     for (int y = 0; y < before.height(); ++y)
       for (int x = 0; x < before.width(); ++x) {
         const QRgb a = before.pixel(x, y), b = now.pixel(x, y);
-        largestDifference =
-            std::max({largestDifference, std::abs(qRed(a) - qRed(b)),
-                      std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        for (const int d : {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                            std::abs(qBlue(a) - qBlue(b))}) {
+          largestDifference = std::max(largestDifference, d);
+          differenceSum += d;
+          withinThree += d <= 3;
+          ++channels;
+        }
       }
   }
   const double oldSeconds = oldTimer.nsecsElapsed() / 1e9;
@@ -116,7 +121,10 @@ int main(int argc, char** argv) {
       pages, seconds, seconds * 1e3 / pages, peak / 1024.0, before / 1024.0);
   std::printf(
       "the earlier way (whole decode and thumbnail, no records): %.2f s (%.1f ms a page); "
-      "largest difference of a thumbnail pixel: %d grey levels\n",
-      oldSeconds, oldSeconds * 1e3 / PageCount, largestDifference);
+      "thumbnails against it: largest difference %d grey levels, mean %.2f, %.3f%% of the "
+      "values within 3\n",
+      oldSeconds, oldSeconds * 1e3 / PageCount, largestDifference,
+      double(differenceSum) / double(std::max<int64_t>(channels, 1)),
+      100.0 * double(withinThree) / double(std::max<int64_t>(channels, 1)));
   return pages == PageCount ? 0 : 1;
 }

@@ -333,6 +333,7 @@ enum class TOutcome { Imported, Unreadable, Skipped };
 TEST_F(ImportTest, HostileFilesAreRefusedOrImportedAndMemoryStaysBounded) {
   WriteClaimedPng(Files + "huge.png", 60000, 60000);
   WriteClaimedJpeg(Files + "huge.jpg", 30000, 30000);
+  WriteClaimedTiff(Files + "huge.tif", 40000, 40000);
   WriteImage(Files + "cut.jpg", FIF_JPEG, 400, 300, 11811);
   Truncate(Files + "cut.jpg", QFileInfo(Files + "cut.jpg").size() * 2 / 3);
   WriteImage(Files + "stub.jpg", FIF_JPEG, 400, 300, 11811);
@@ -367,6 +368,10 @@ TEST_F(ImportTest, HostileFilesAreRefusedOrImportedAndMemoryStaysBounded) {
        {},
        "huge.jpg: 30000 x 30000 pixels, too large to be opened"},
       // Cut in its picture data: the decoder gives the page with its missing rows grey.
+      {"huge.tif",
+       TOutcome::Unreadable,
+       {},
+       "huge.tif (page 1): 40000 x 40000 pixels, too large to be opened"},
       {"cut.jpg", TOutcome::Imported, {{400, 300}}, nullptr},
       // Cut in its header: nothing to decode.
       {"stub.jpg", TOutcome::Unreadable, {}, "stub.jpg"},

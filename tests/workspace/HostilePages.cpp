@@ -71,6 +71,26 @@ void WriteClaimedJpeg(const QString& path, int width, int height) {
   Write(path, jpeg);
 }
 
+void WriteClaimedTiff(const QString& path, int width, int height) {
+  SaveSmall(path, FIF_TIFF);
+  QByteArray tiff = Read(path);
+  if (!tiff.startsWith("II")) return;  // FreeImage writes little-endian TIFFs here
+  char* p = tiff.data();
+  const quint32 ifd = qFromLittleEndian<quint32>(p + 4);
+  const quint16 entries = qFromLittleEndian<quint16>(p + ifd);
+  for (quint16 i = 0; i < entries; ++i) {
+    char* e = p + ifd + 2 + 12 * i;
+    const quint16 tag = qFromLittleEndian<quint16>(e), type = qFromLittleEndian<quint16>(e + 2);
+    if (tag != 256 && tag != 257) continue;  // ImageWidth, ImageLength
+    const quint32 value = quint32(tag == 256 ? width : height);
+    if (type == 3)
+      qToLittleEndian<quint16>(quint16(value), e + 8);
+    else
+      qToLittleEndian<quint32>(value, e + 8);
+  }
+  Write(path, tiff);
+}
+
 void WriteDeepPng(const QString& path, int width, int height, int red, int green, int blue) {
   const TFreeImageBitmap dib(FreeImage_AllocateT(FIT_RGB16, width, height));
   for (int y = 0; y < height; ++y) {

@@ -10,6 +10,8 @@
 void WriteClaimedPng(const QString& path, int width, int height);
 // A JPEG of a few hundred bytes whose frame header claims width x height pixels.
 void WriteClaimedJpeg(const QString& path, int width, int height);
+// A one-page TIFF whose directory claims width x height pixels (at most 65535 each).
+void WriteClaimedTiff(const QString& path, int width, int height);
 // A PNG of 16 bits per channel: RGB in one colour (channels 0..65535), or grey.
 void WriteDeepPng(const QString& path, int width, int height, int red, int green, int blue);
 void WriteDeepGreyPng(const QString& path, int width, int height, int grey);

@@ -283,6 +283,7 @@ TEST_F(ImageFiles, EveryDecodeChecksTheHeaderFirst) {
   WriteClaimedPng(Path("huge.png"), 60000, 60000);
   WriteClaimedJpeg(Path("huge.jpg"), 30000, 30000);
   WriteClaimedPng(Path("wide.png"), 65001, 10);
+  WriteClaimedTiff(Path("huge.tif"), 40000, 40000);
   WriteDeepPng(Path("deep.png"), 30, 20, 0xC000, 0x4000, 0x2000);
   WriteDeepGreyPng(Path("grey16.png"), 20, 30, 0x6000);
   WriteV5Bmp(Path("v5.bmp"), 33, 17, QColor(10, 200, 90));
@@ -295,6 +296,7 @@ TEST_F(ImageFiles, EveryDecodeChecksTheHeaderFirst) {
       {"huge.png", TPageStatus::TooLarge, 60000, 60000, 0},
       {"huge.jpg", TPageStatus::TooLarge, 30000, 30000, 0},
       {"wide.png", TPageStatus::TooLarge, 65001, 10, 0},
+      {"huge.tif", TPageStatus::TooLarge, 40000, 40000, 0},
       {"deep.png", TPageStatus::Decoded, 30, 20, qRgb(0xC0, 0x40, 0x20)},
       {"grey16.png", TPageStatus::Decoded, 20, 30, qRgb(0x60, 0x60, 0x60)},
       {"v5.bmp", TPageStatus::Decoded, 33, 17, qRgb(10, 200, 90)},

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -196,10 +197,16 @@ class TPageReadAhead {
     for (int i = 0; i < files.size(); ++i)
       if (wanted(i)) FQueue.push_back(i);
   }
-  // The page of file i, which must be the next wanted one.
+  // The page of file i; the files wanted before it are no longer.
   TMadePage Take(int i) {
+    while (!FRunning.empty() && FRunning.front().first < i) FRunning.pop_front();
+    while (FNext < FQueue.size() && FQueue[FNext] < i) ++FNext;
     TopUp();
-    if (FRunning.empty() || FRunning.front().first != i) return ReadSinglePage(FFiles[i]);
+    if (FRunning.empty() || FRunning.front().first != i) {
+      // Not read ahead (no thread could be had): read here.
+      if (FNext < FQueue.size() && FQueue[FNext] == i) ++FNext;
+      return ReadSinglePage(FFiles[i]);
+    }
     std::future<TMadePage> next = std::move(FRunning.front().second);
     FRunning.pop_front();
     TopUp();
@@ -209,8 +216,13 @@ class TPageReadAhead {
  private:
   void TopUp() {
     while (int(FRunning.size()) < FLimit && FNext < FQueue.size()) {
-      const int i = FQueue[FNext++];
-      FRunning.emplace_back(i, std::async(std::launch::async, ReadSinglePage, FFiles[i]));
+      const int i = FQueue[FNext];
+      try {
+        FRunning.emplace_back(i, std::async(std::launch::async, ReadSinglePage, FFiles[i]));
+      } catch (const std::system_error&) {
+        return;  // no thread to be had: the page is read when it is taken
+      }
+      ++FNext;
     }
   }
   const QStringList FFiles;

@@ -124,10 +124,13 @@ void TTrackBar::paintEvent(QPaintEvent* event) {
     return groove.left() + handle.width() / 2 +
            QStyle::sliderPositionFromValue(minimum(), maximum(), value, span, opt.upsideDown);
   };
+  // A band just below the channel with a mark at either end, clear of the handle.
   QPainter p(this);
   p.setClipRegion(QRegion(rect()).subtracted(handle));
-  const int y = groove.center().y();
-  p.fillRect(QRect(QPoint(x(FSelStart), y - 2), QPoint(x(FSelEnd), y + 1)), palette().highlight());
+  const QColor colour = palette().color(QPalette::Highlight).darker(130);
+  const int x0 = x(FSelStart), x1 = x(FSelEnd), y = groove.bottom() + 2;
+  p.fillRect(QRect(QPoint(x0, y), QPoint(x1, y + 1)), colour);
+  for (int end : {x0, x1}) p.fillRect(QRect(end, y - 2, 1, 6), colour);
 }
 
 // ---- TfrmImgOptions ---------------------------------------------------------------------------

@@ -82,13 +82,13 @@ TfrmLang::TfrmLang(QWidget* parent) : QDialog(parent) {
   cbLang = new QComboBox(this);
   cbLang->setObjectName("cbLang");
   cbLang->setEditable(false);
-  connect(cbLang, &QComboBox::activated, this, [this] { cbLangChange(); });
+  connect(cbLang, &QComboBox::activated, this, Guarded([this] { cbLangChange(); }));
 
   ToggleBox1 = new QPushButton("New Language", this);
   ToggleBox1->setObjectName("ToggleBox1");
   ToggleBox1->setCheckable(true);
   ToggleBox1->setAutoDefault(false);
-  connect(ToggleBox1, &QPushButton::clicked, this, &TfrmLang::ToggleBox1Change);
+  connect(ToggleBox1, &QPushButton::clicked, this, Guarded(this, &TfrmLang::ToggleBox1Change));
 
   asg = new QTableWidget(this);
   asg->setObjectName("asg");
@@ -109,7 +109,7 @@ TfrmLang::TfrmLang(QWidget* parent) : QDialog(parent) {
   big.setPointSize(big.pointSize() + 4);
   big.setBold(true);
   Button1->setFont(big);
-  connect(Button1, &QPushButton::clicked, this, &TfrmLang::Button1Click);
+  connect(Button1, &QPushButton::clicked, this, Guarded(this, &TfrmLang::Button1Click));
 
   Memo1 = new QPlainTextEdit(gbSaveLoc);
   Memo1->setObjectName("Memo1");
@@ -154,7 +154,7 @@ void TfrmLang::PlaceControls() {
 
 void TfrmLang::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  PlaceControls();
+  RunGuarded([this] { PlaceControls(); });
 }
 
 void TfrmLang::FormCreate() {

@@ -619,6 +619,43 @@ TEST_F(LanguageDialogs, OptionsLanguageWhoseFileVanishedIsAnErrorAndEnglishStays
   });
 }
 
+// The same failure coming from the user's choice and from the editor's close: the handlers hand
+// it to the standard error dialog, the signal returns, and the dialog and program go on.
+TEST_F(LanguageDialogs, AnErrorInAHandlerIsShownAndTheDialogGoesOn) {
+  WriteLanguage("mh", "tcPanel='Marshallese'\n", true);
+  Start("lang=GEORGIAN\nlang_first=1\n");
+  const QString vanished = ProgramLangDir() + "language.mh";
+  const QString error = QString("Unable to open file \"%1\"").arg(vanished);
+  WithOptions([&](TfrmOptions* d) {
+    QFile::remove(vanished);
+    const int mh = d->cbLang->findText("MARSHALLESE");
+    ASSERT_GE(mh, 0);
+    d->cbLang->setCurrentIndex(mh);
+    try {
+      emit d->cbLang->activated(mh);
+    } catch (...) {
+      ADD_FAILURE() << "the error crossed the signal";
+    }
+    EXPECT_EQ(FDialogs.Errors, QStringList({error}));
+
+    // Still usable: another language applies, then the editor's close meets the gone file.
+    Choose(d->cbLang, "LINGALA");
+    EXPECT_EQ(d->windowTitle(), "Maponi");
+    EXPECT_EQ(Main()->tcPanel->tabText(0), "Bililingi");
+    d->cbLang->setCurrentIndex(mh);
+    WhenModal<TfrmLang>([](TfrmLang* e) { e->reject(); });
+    try {
+      d->btnNewEditLang->click();
+    } catch (...) {
+      ADD_FAILURE() << "the error crossed the signal";
+    }
+    EXPECT_EQ(FDialogs.Errors, QStringList({error, error}));
+    QTest::mouseClick(d->Button1, Qt::LeftButton);
+  });
+  EXPECT_EQ(WV()->Params->Value("lang"), "MARSHALLESE");
+  EXPECT_EQ(FDialogs.Errors.size(), 2);
+}
+
 TEST_F(LanguageDialogs, OptionsWithNothingSelectedStoreAnEmptyLanguage) {
   Start("lang=KLINGON\nlang_first=1\n");
   FDialogs.Messages.clear();

@@ -158,7 +158,7 @@ void TfrmFooter::StBarDrawPanel(int panel, const QRect& rect) {
 void TfrmFooter::tmrPanel5Timer() {
   TmdSkaloWorkValue* wv = DataModHead ? DataModHead->WorkValue : nullptr;
   if (ShowLinkNext) {
-    lbCheckNewVersion->setToolTip(UiText("msgNewVersionSkaloMore"));
+    lbCheckNewVersion->setToolTip(PlainToolTip(UiText("msgNewVersionSkaloMore")));
     if (wv && wv->NewVersionAvailable) {
       StBar->SetPanelOwnerDraw(5, true);
       lbCheckNewVersion->setText(wv->NewVersionText);

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QTextDocument>
 #include <iterator>
 
 #include "dmHead.h"
@@ -663,7 +664,7 @@ void LocalizeHeadActions() {
     const QString caption = UiText(k.Caption);
     action->setText(k.Trimmed ? StripControls(caption) : caption);
     if (k.Hint) {
-      action->setToolTip(UiText(k.Hint));
+      action->setToolTip(PlainToolTip(UiText(k.Hint)));
       action->setStatusTip(UiText(k.Hint));
     }
   }
@@ -713,4 +714,9 @@ void ApplyDialogCaptions() {
 
 QString UiText(const QString& key) {
   return UiDictionary ? UiDictionary->Value(key) : QString();
+}
+
+QString PlainToolTip(const QString& text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  return "<p style=\"white-space:pre-wrap\">" + text.toHtmlEscaped() + "</p>";
 }

@@ -105,6 +105,7 @@ TfrmSaveAs::TfrmSaveAs(TmdSkaloWorkValue* wv, QWidget* parent) : QDialog(parent)
   SpeedButton4 = NewButton("SpeedButton4", "+", rows);
   lbSavePreviewFileName = new QLabel(rows);
   lbSavePreviewFileName->setObjectName("lbSavePreviewFileName");
+  lbSavePreviewFileName->setTextFormat(Qt::PlainText);
 
   pnlFileExists = new QWidget(rows);
   pnlFileExists->setObjectName("pnlFileExists");
@@ -113,6 +114,7 @@ TfrmSaveAs::TfrmSaveAs(TmdSkaloWorkValue* wv, QWidget* parent) : QDialog(parent)
   Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
   lbSaveMessageFileExists = new QLabel("A file with the same name already exists", pnlFileExists);
   lbSaveMessageFileExists->setObjectName("lbSaveMessageFileExists");
+  lbSaveMessageFileExists->setTextFormat(Qt::PlainText);
   lbSaveMessageFileExists->setCursor(Qt::PointingHandCursor);
   lbSaveMessageFileExists->setStyleSheet("color: rgb(0, 102, 204); text-decoration: underline;");
   lbSaveMessageFileExists->installEventFilter(this);
@@ -141,6 +143,7 @@ TfrmSaveAs::TfrmSaveAs(TmdSkaloWorkValue* wv, QWidget* parent) : QDialog(parent)
 
   lbJpgQuality = new QLabel("Image quality", rows);
   lbJpgQuality->setObjectName("lbJpgQuality");
+  lbJpgQuality->setTextFormat(Qt::PlainText);
   cbJpgQuality = new QComboBox(rows);
   cbJpgQuality->setObjectName("cbJpgQuality");
 

@@ -499,10 +499,10 @@ void TfrmImageGallery::GoLocalize() {
     const QString text = UiText(t.Key);
     if (t.Action) {
       if (t.Caption) t.Action->setText(text);
-      t.Action->setToolTip(text);
+      t.Action->setToolTip(PlainToolTip(text));
     } else {
       if (t.Caption) t.Button->setText(text);
-      t.Button->setToolTip(text);
+      t.Button->setToolTip(PlainToolTip(text));
     }
   }
 }

@@ -175,12 +175,12 @@ QToolButton* TfrmImageViewer::AddButton(const char* name, int icon) {
 }
 
 void TfrmImageViewer::FormCreate() {
-  btnNewSource->setToolTip(UiText("btnNewSource"));
-  btnSource->setToolTip(UiText("btnSource"));
-  btnSource12->setToolTip(UiText("btnSource12"));
-  btnSource21->setToolTip(UiText("btnSource21"));
-  tbShowOnlyImage->setToolTip(UiText("tbShowOnlyImage"));
-  btnSetCropForAll->setToolTip(UiText("frmSetCropforAllCaption"));
+  btnNewSource->setToolTip(PlainToolTip(UiText("btnNewSource")));
+  btnSource->setToolTip(PlainToolTip(UiText("btnSource")));
+  btnSource12->setToolTip(PlainToolTip(UiText("btnSource12")));
+  btnSource21->setToolTip(PlainToolTip(UiText("btnSource21")));
+  tbShowOnlyImage->setToolTip(PlainToolTip(UiText("tbShowOnlyImage")));
+  btnSetCropForAll->setToolTip(PlainToolTip(UiText("frmSetCropforAllCaption")));
 }
 
 TViewImageContaner* TfrmImageViewer::PageView() const {

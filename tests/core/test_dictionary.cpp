@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTextDocument>
 
 #include "TestDialogs.h"
 #include "TestEnv.h"
@@ -167,4 +168,21 @@ TEST_F(Dictionary, StandardDialogCaptionsComeFromTheBuiltInTextsOnce) {
   EXPECT_EQ(UiText("SOKButton"), "Kulungile");
   EXPECT_EQ(c.Text("mbOK", ""), "OK");
   EXPECT_EQ(c.Text("mtConfirmation", ""), "Confirm");
+}
+
+// A translated hint that looks like markup shows in the tool tip as it was written; an ordinary
+// hint is left as it is.
+TEST_F(Dictionary, ActionHintsShowMarkupAsTypedText) {
+  const QString markup = "<b>Open</b><img src=\"/etc/x.png\"> & more";
+  UseLanguage("xh", "Xhosa", "acnOpenHint='" + markup.toUtf8() + "'\n");
+  LoadLanguage();
+  // What a tool tip shows: Qt renders a tip that looks like rich text as rich text.
+  const auto shown = [](const QString& tip) {
+    if (!Qt::mightBeRichText(tip)) return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+  };
+  EXPECT_EQ(shown(FHead->acnOpen->toolTip()), markup);
+  EXPECT_EQ(FHead->acnClear->toolTip(), " Clear Skalodesk working folders");
 }

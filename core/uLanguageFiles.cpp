@@ -74,6 +74,7 @@ bool WriteTextFileLines(const QString& path, const QStringList& lines, QString* 
     data += '\n';
   }
   QSaveFile f(path);
+  f.setDirectWriteFallback(true);
   if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
     if (error) *error = f.errorString();
     return false;

@@ -28,6 +28,7 @@ QStringList ProgramLanguageNames();
 QStringList ReadTextFileLines(const QString& path);
 
 // Writes the lines as UTF-8 without byte-order mark, each ended by a line feed, into a file
-// beside the target that is then renamed over it: a failed write leaves the old file whole.
+// beside the target that is then renamed over it: a failed write leaves the old file whole. In a
+// folder where no file may be created, a target that may be written is written in place.
 // A target that exists but may not be written is not replaced. Answers false with the reason.
 bool WriteTextFileLines(const QString& path, const QStringList& lines, QString* error = nullptr);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -42,3 +43,8 @@ class TTestHome {
 // Writes a file with the given bytes, creating its folder.
 void WriteFile(const QString& path, const QByteArray& data);
 QByteArray ReadFile(const QString& path);
+
+// Runs a check in a child process that is bound by the permission bits of files, as a user is
+// (for root: in a user namespace of its own, where root's right to write anywhere is gone).
+// Returns the check's answer, or nullopt when no such child could be started.
+std::optional<bool> RunBoundByFileModes(const std::function<bool()>& check);

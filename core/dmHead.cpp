@@ -115,8 +115,7 @@ void TDataModHead::DataModuleDestroy() {
   const QString path = wv->ParamsPath();
   const bool hadConfig = !wv->ConfigDir.isEmpty() && wv->ParamsReadable;
   delete wv;
-  if (!saved && hadConfig)
-    Dialogs()->ShowError(QString("The settings could not be saved to %1.").arg(path));
+  if (!saved && hadConfig) Dialogs()->ShowError(UiTextOrBuiltIn("msgSettingsNotSaved").arg(path));
 }
 
 int TDataModHead::ZoomOfItem(int n) { return ZoomSteps[n]; }

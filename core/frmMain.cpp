@@ -200,6 +200,7 @@ void TMainF::FormCreate() {
   const bool foldersOk = wv->CreateWorkFolders();
   wv->LoadParams();
   if (!foldersOk) ShowMessage(wv->WorkFolderError);
+  if (!wv->ParamsReadable) ShowMessage(UiText("msgSettingsNotRead").arg(wv->ParamsPath()));
 
   StartHooks().RunFirstRunReport();
 

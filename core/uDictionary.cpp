@@ -166,6 +166,14 @@ const char* const BuiltInTexts[] = {
     "msgNewVersionSkaloMore=Learn more about the new version on the Skalodesk website",
     "msgDeviceNotRespondig=The device is not responding. Check access to the device?",
     "msgOCRChoiceLang=Select the language for recognition (OCR)",
+    "msgWorkFolderCannotBeCreated=The work folder %1 cannot be created: scanning, import and "
+    "output will fail.",
+    "msgWorkFolderNotPrivate=The work folder %1 is not a private folder of this user, and no other "
+    "work folder can be created: scanning, import and output will fail.",
+    "msgSettingsNotRead=The settings file %1 cannot be read. The program starts with the default "
+    "settings, and the settings of this run will not be saved.",
+    "msgSettingsNotSaved=The settings could not be saved to %1.",
+    "msgUnknownError=Unknown error",
     "acnQuickFolder=Quick folders",
     "imgToUp=UP",
     "imgToDown=DOWN",
@@ -714,6 +722,13 @@ void ApplyDialogCaptions() {
 
 QString UiText(const QString& key) {
   return UiDictionary ? UiDictionary->Value(key) : QString();
+}
+
+QString UiTextOrBuiltIn(const QString& key) {
+  if (UiDictionary) return UiDictionary->Value(key);
+  TSettingsList builtIn;
+  for (const char* line : BuiltInTexts) builtIn.AddLine(QString::fromUtf8(line));
+  return builtIn.Value(key);
 }
 
 QString PlainToolTip(const QString& text) {

@@ -222,6 +222,34 @@ TEST(WorkFolders, TakenFolderIsNotUsed) {
   EXPECT_TRUE(QFileInfo(wv2.TmpDir).isDir());
 }
 
+// When no private work folder can be had, the warning says why the first one cannot be used.
+TEST(WorkFolders, WarningGivesTheRealReason) {
+  TTestHome home;
+  home.Env.Set("TEMP", home.Root() + "missing/tmp/");
+  TSkaloWorkValue wv;
+  EXPECT_FALSE(wv.CreateWorkFolders());
+  EXPECT_EQ(wv.WorkFolderError, QString("The work folder %1skalodesk/ cannot be created: scanning, "
+                                        "import and output will fail.")
+                                    .arg(home.Root() + "missing/tmp/"));
+
+  // Someone else's link where the folder belongs, and no right to make another one.
+  QFile::link(home.Root() + "elsewhere", home.Temp() + "skalodesk");
+  chmod(QFile::encodeName(home.Temp()).constData(), 0500);
+  const auto notPrivate = RunBoundByFileModes([&] {
+    home.Env.Set("TEMP", home.Temp());
+    TSkaloWorkValue other;
+    return !other.CreateWorkFolders() &&
+           other.WorkFolderError ==
+               QString(
+                   "The work folder %1skalodesk/ is not a private folder of this user, and no "
+                   "other work folder can be created: scanning, import and output will fail.")
+                   .arg(home.Temp());
+  });
+  chmod(QFile::encodeName(home.Temp()).constData(), 0700);
+  ASSERT_TRUE(notPrivate.has_value()) << "no child bound by file modes";
+  EXPECT_TRUE(*notPrivate);
+}
+
 TEST(WorkFolders, DeleteWorkFilesLeavesSubFolders) {
   TTestHome home;
   TmdSkaloWorkValue wv;

@@ -608,7 +608,7 @@ QString LanguageFilePath(const QString& languageName) {
   const QString wanted = AsciiUpper(languageName);
   for (const QString& line : LanguageCodes->Lines())
     if (AsciiUpper(ValueOf(line)) == wanted && line.contains('='))
-      result = QCoreApplication::applicationDirPath() + "/lang/language." + KeyOf(line);
+      result = ProgramLangFolder() + "language." + KeyOf(line);
   return result;
 }
 

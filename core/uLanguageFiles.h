@@ -20,7 +20,12 @@ bool IsSafeLanguageCode(const QString& code);
 // The upper-cased names of the languages that have an entry in a folder (a name whose code
 // LanguageCodes knows), sorted; a name found twice is listed twice.
 QStringList LanguageNamesOfFolder(const QString& folder);
-// The same for the folder "lang" of the program's folder.
+// The folder "lang" of the program's folder (with a trailing "/"), from which the program reads
+// its language files. Tests point it at a folder of their own; an empty name gives the program's
+// folder again.
+QString ProgramLangFolder();
+void SetProgramLangFolder(const QString& folder);
+// LanguageNamesOfFolder of the program's language folder.
 QStringList ProgramLanguageNames();
 
 // The lines of a UTF-8 text file; a byte-order mark is skipped, lines end in LF, CR LF or CR.

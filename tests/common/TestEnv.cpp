@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "uLanguageFiles.h"
+
 TScopedEnv::~TScopedEnv() {
   for (auto& [name, value] : FSaved) {
     if (value)
@@ -44,6 +46,17 @@ TTestHome::TTestHome() {
   Env.Set("TEMP", Temp());
   Env.Unset("TMP");
   Env.Unset("TMPDIR");
+}
+
+TTestLangFolder::TTestLangFolder() {
+  const QDir shipped(ProgramLangFolder());
+  for (const QString& name : shipped.entryList(QDir::Files))
+    QFile::copy(shipped.filePath(name), Path() + name);
+  SetProgramLangFolder(Path());
+}
+
+TTestLangFolder::~TTestLangFolder() {
+  SetProgramLangFolder(QString());
 }
 
 void WriteFile(const QString& path, const QByteArray& data) {

@@ -40,6 +40,20 @@ class TTestHome {
   QTemporaryDir FDir;
 };
 
+// A language folder of the test's own, in place of the program's lang folder (which holds only
+// what the build put there): it starts with copies of the shipped language files, and the
+// program's own folder is used again when the object goes.
+class TTestLangFolder {
+ public:
+  TTestLangFolder();
+  ~TTestLangFolder();
+  // The folder, with a trailing "/".
+  QString Path() const { return FDir.path() + "/"; }
+
+ private:
+  QTemporaryDir FDir;
+};
+
 // Writes a file with the given bytes, creating its folder.
 void WriteFile(const QString& path, const QByteArray& data);
 QByteArray ReadFile(const QString& path);

@@ -61,8 +61,9 @@ void Choose(QComboBox* list, const QString& text) {
   emit list->activated(i);
 }
 
+// The language folder the program reads: the test's own while a TTestLangFolder lives.
 QString ProgramLangDir() {
-  return QCoreApplication::applicationDirPath() + "/lang/";
+  return ProgramLangFolder();
 }
 
 }  // namespace
@@ -456,8 +457,8 @@ TCodeModuleSteps ProbeSteps() {
   return steps;
 }
 
-// The whole start-up with the core's dialogs installed; language files in the program's lang
-// folder under codes of their own, removed afterwards.
+// The whole start-up with the core's dialogs installed; language files in a language folder of
+// the test's own, read in place of the program's.
 class LanguageDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -489,13 +490,9 @@ class LanguageDialogs : public ::testing::Test {
     StartHooks() = TStartHooks();
     for (const QString& f : FFiles) QFile::remove(f);
   }
-  // The files of ka and ln are shared by every test of this group, which ctest runs in parallel
-  // processes: they are written only when missing or different, by renaming a whole file into
-  // place, and never removed. A test that removes its file uses a code of its own.
   void WriteLanguage(const QString& code, const QByteArray& text, bool own = false) {
     const QString path = ProgramLangDir() + "language." + code;
     if (own) FFiles << path;
-    if (ReadFile(path) == text) return;
     ASSERT_TRUE(WriteTextFileLines(path, QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts)));
   }
   TmdSkaloWorkValue* WV() const { return DataModHead->WorkValue; }
@@ -506,6 +503,7 @@ class LanguageDialogs : public ::testing::Test {
     DataModHead->actionOption->trigger();
     EXPECT_EQ(Application->FindComponent("frmOptions"), nullptr);  // freed after it closed
   }
+  TTestLangFolder FLang;
   TTestHome FHome;
   TRecordingDialogs FDialogs;
   QStringList FLog;

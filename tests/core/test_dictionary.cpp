@@ -10,15 +10,16 @@
 #include "uDialogs.h"
 #include "uDictionary.h"
 #include "uErrors.h"
+#include "uLanguageFiles.h"
 
 namespace {
 
 QString LangDir() {
-  return QCoreApplication::applicationDirPath() + "/lang/";
+  return ProgramLangFolder();
 }
 
 // A head data module with its work value and fresh dictionaries; language files written by a
-// test go to the program's lang folder under a code of their own and are removed afterwards.
+// test go to a language folder of its own, read in place of the program's.
 class Dictionary : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -38,6 +39,7 @@ class Dictionary : public ::testing::Test {
     FFiles << path;
     FHead->WorkValue->LanguageName = name;
   }
+  TTestLangFolder FLang;
   TDataModHead* FHead = nullptr;
   QStringList FFiles;
 };
@@ -69,9 +71,13 @@ TEST_F(Dictionary, BuiltInTableHasEveryBlockAndNoEmptyText) {
 
 TEST_F(Dictionary, LanguageFilePathIgnoresCaseAndIsEmptyForUnknownNames) {
   for (const char* name : {"english", "English", "ENGLISH"})
-    EXPECT_EQ(LanguageFilePath(name), QCoreApplication::applicationDirPath() + "/lang/language.en");
-  EXPECT_EQ(LanguageFilePath("NORWEGIAN_BOKMAL"),
-            QCoreApplication::applicationDirPath() + "/lang/language.nb");
+    EXPECT_EQ(LanguageFilePath(name), FLang.Path() + "language.en");
+  EXPECT_EQ(LanguageFilePath("NORWEGIAN_BOKMAL"), FLang.Path() + "language.nb");
+  // The program's own: the folder "lang" of its folder.
+  SetProgramLangFolder(QString());
+  EXPECT_EQ(LanguageFilePath("english"),
+            QCoreApplication::applicationDirPath() + "/lang/language.en");
+  SetProgramLangFolder(FLang.Path());
   EXPECT_TRUE(LanguageFilePath("klingon").isEmpty());
   FHead->WorkValue->LanguageName = "klingon";
   try {

@@ -116,6 +116,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
   btnClose->setGeometry(357 - 16 - 90, 567 - 16 - 30, 90, 30);
   connect(btnClose, &QPushButton::clicked, this, Guarded(this, &TfrmAbout::btnCloseClick));
 
+  CentreOnDesktop(this);
   FormCreate();
 }
 

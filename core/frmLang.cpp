@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 #include "SkaloConfig.h"
@@ -132,13 +133,15 @@ TfrmLang::TfrmLang(QWidget* parent) : QDialog(parent) {
   StBar->addWidget(StBarPanel0, 1);
 
   PlaceControls();
+  CentreOnDesktop(this);
   RunCreationHandler([this] { FormCreate(); });
 }
 
 void TfrmLang::PlaceControls() {
   const int w = width();
   const int h = height();
-  const int right = 270;  // the save group's column
+  // The save group's column, wide enough for the whole caption of the check box.
+  const int right = std::max(270, CheckBox1->sizeHint().width() + 32);
   const int top = 40;
   const int status = 24;
   lbLang->setGeometry(8, 9, 150, 22);

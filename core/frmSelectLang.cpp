@@ -68,6 +68,7 @@ TfrmSelectLang::TfrmSelectLang(QWidget* parent) : QDialog(parent) {
   Button2->setObjectName("Button2");
   Button2->setGeometry(382 - 16 - 90, 140 - 16 - 30, 90, 30);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  CentreOnDesktop(this);
 }
 
 void TfrmSelectLang::Button1Click() {

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <cmath>
 #include <functional>
 
@@ -188,6 +189,23 @@ class LanguageEditor : public ::testing::Test {
 };
 
 }  // namespace
+
+// The editor and its language choice open in the middle of the desktop, not over the dialog
+// that opens them; the editor's check box shows its whole caption.
+TEST_F(LanguageEditor, OpensCentredOnTheDesktopWithWholeCaptions) {
+  QWidget opener;
+  opener.setGeometry(0, 0, 200, 100);
+  opener.show();
+  const QPoint desktop = QGuiApplication::primaryScreen()->availableGeometry().center();
+  TfrmLang e(&opener);
+  e.show();
+  EXPECT_LE((e.frameGeometry().center() - desktop).manhattanLength(), 8);  // frame aside
+  EXPECT_GE(e.CheckBox1->width(), e.CheckBox1->sizeHint().width());
+  EXPECT_EQ(e.CheckBox1->text(), "Open the localization folder after saving");
+  TfrmSelectLang s(&opener);
+  s.show();
+  EXPECT_LE((s.frameGeometry().center() - desktop).manhattanLength(), 8);
+}
 
 TEST_F(LanguageEditor, GridHoldsEveryTranslatableKeyByBlock) {
   TfrmLang e;

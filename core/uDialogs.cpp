@@ -31,7 +31,7 @@ TDialogService& DefaultDialogService() { return DefaultService; }
 void SetDialogService(TDialogService* service) { Current = service; }
 
 void TDialogService::ShowMessage(const QString& text) {
-  // The program's title, as the class library's plain message box shows it.
+  // A plain message carries the program's name as its title.
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Skalodesk"), text, QMessageBox::Ok,
                   ActiveParent());
   box.setTextFormat(Qt::PlainText);

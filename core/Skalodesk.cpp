@@ -71,8 +71,8 @@ TCodeModuleSteps ProgramSteps() {
 int main(int argc, char** argv) {
   EnsureOmpThreadLimit(argv);
   TSkaloApplication app(argc, argv);
+  // No display name: the platform would append it to every window's caption.
   QApplication::setApplicationName("skalodesk");
-  QApplication::setApplicationDisplayName("Skalodesk");
 
   const TCodeModuleSteps steps = ProgramSteps();
   try {

@@ -10,6 +10,7 @@
 
 #include "SkaloConfig.h"
 #include "dmHead.h"
+#include "uApplication.h"
 #include "uCommands.h"
 #include "uDialogs.h"
 #include "uDictionary.h"
@@ -79,11 +80,13 @@ QRect TStatusBar::PanelRect(int index) const {
 
 void TStatusBar::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
-  for (int i = 0; i < FPanels.size(); ++i) {
-    if (!FPanels[i].OwnerDraw || !OnDrawPanel) continue;
-    const QRect r = PanelRect(i);
-    OnDrawPanel(i, QRect(r.left() + 1, r.top() + 1, r.width() - 2, r.height() - 2));
-  }
+  RunGuarded([&] {
+    for (int i = 0; i < FPanels.size(); ++i) {
+      if (!FPanels[i].OwnerDraw || !OnDrawPanel) continue;
+      const QRect r = PanelRect(i);
+      OnDrawPanel(i, QRect(r.left() + 1, r.top() + 1, r.width() - 2, r.height() - 2));
+    }
+  });
 }
 
 TfrmFooter::TfrmFooter(QWidget* parent) : QWidget(parent) {
@@ -115,16 +118,17 @@ TfrmFooter::TfrmFooter(QWidget* parent) : QWidget(parent) {
   lbCheckNewVersion->move(720, 3);
   lbCheckNewVersion->setVisible(false);
   lbCheckNewVersionMouseLeave();
-  connect(lbCheckNewVersion, &TLinkLabel::Clicked, this, &TfrmFooter::lbCheckNewVersionClick);
+  connect(lbCheckNewVersion, &TLinkLabel::Clicked, this,
+          Guarded(this, &TfrmFooter::lbCheckNewVersionClick));
   connect(lbCheckNewVersion, &TLinkLabel::MouseEnter, this,
-          &TfrmFooter::lbCheckNewVersionMouseEnter);
+          Guarded(this, &TfrmFooter::lbCheckNewVersionMouseEnter));
   connect(lbCheckNewVersion, &TLinkLabel::MouseLeave, this,
-          &TfrmFooter::lbCheckNewVersionMouseLeave);
+          Guarded(this, &TfrmFooter::lbCheckNewVersionMouseLeave));
 
   tmrPanel5 = new QTimer(this);
   tmrPanel5->setObjectName("tmrPanel5");
   tmrPanel5->setInterval(30000);
-  connect(tmrPanel5, &QTimer::timeout, this, &TfrmFooter::tmrPanel5Timer);
+  connect(tmrPanel5, &QTimer::timeout, this, Guarded(this, &TfrmFooter::tmrPanel5Timer));
   tmrPanel5->start();
 
   FormCreate();
@@ -154,7 +158,7 @@ void TfrmFooter::StBarDrawPanel(int panel, const QRect& rect) {
 void TfrmFooter::tmrPanel5Timer() {
   TmdSkaloWorkValue* wv = DataModHead ? DataModHead->WorkValue : nullptr;
   if (ShowLinkNext) {
-    lbCheckNewVersion->setToolTip(UiText("msgNewVersionSkaloMore"));
+    lbCheckNewVersion->setToolTip(PlainToolTip(UiText("msgNewVersionSkaloMore")));
     if (wv && wv->NewVersionAvailable) {
       StBar->SetPanelOwnerDraw(5, true);
       lbCheckNewVersion->setText(wv->NewVersionText);

@@ -17,6 +17,7 @@
 #include "SetCropForAll.h"
 #include "tesseractocr.h"
 #include "uApplication.h"
+#include "uAssembly.h"
 #include "uCoreDialogs.h"
 #include "uDialogs.h"
 #include "uIntakeOperations.h"
@@ -41,6 +42,7 @@ TCodeModuleSteps ProgramSteps() {
   steps.DonePdfium = DonePdfium;
   steps.InstallOperations = [] {
     InstallIntakeOperations();
+    InstallAssemblyOperations();
     InstallCoreDialogs();
     InstallSetCropForAllDialog();
     OutputDpiDialogFactory() = [] {

@@ -50,14 +50,8 @@ TCodeModuleSteps ProgramSteps() {
       return new TfrmDPI(wv, wv->MainForm);
     };
   };
-  steps.LoadOcrLibraries = [] {
-    LoadLeptonicaLibrary();
-    LoadTesseractLibrary();
-  };
-  steps.UnloadOcrLibraries = [] {
-    UnloadTesseractLibrary();
-    UnloadLeptonicaLibrary();
-  };
+  steps.LoadOcrLibraries = LoadOcrLibraries;
+  steps.UnloadOcrLibraries = UnloadOcrLibraries;
   steps.RegisterModules = [] {
     ModuleFactory->RegisterModuleClass(0, [](QObject* o) { return new TImageGalleryAppModule(o); });
     ModuleFactory->RegisterModuleClass(1, [](QObject* o) { return new TImageViewerAppModule(o); });

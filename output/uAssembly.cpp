@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kProgressPanel = 4;
 constexpr int32_t kOcrPageDpi = 200;
 constexpr int kOcrProgressRange = 100;
 
@@ -107,17 +106,7 @@ class TAssemblyRun {
     Broadcast<TImageen_ClearImageAssembly>();
   }
 
-  // The bar shown at 0 in its panel, then given the range 0..maximum.
-  void ShowProgress(int maximum) {
-    QProgressBar* bar = FWv->ProgressBar;
-    if (bar) {
-      bar->setValue(0);
-      bar->show();
-    }
-    if (FWv->StatusBar) FWv->StatusBar->SetPanelOwnerDraw(kProgressPanel, true);
-    Broadcast<TFooterWindow_Refresh>();
-    if (bar) bar->setRange(0, maximum);
-  }
+  void ShowProgress(int maximum) { ShowFooterProgress(FWv, maximum); }
 
   void SetProgress(int position) {
     if (QProgressBar* bar = FWv->ProgressBar)
@@ -125,14 +114,7 @@ class TAssemblyRun {
     Broadcast<TFooterWindow_Refresh>();
   }
 
-  void HideProgress() {
-    if (QProgressBar* bar = FWv->ProgressBar) {
-      bar->hide();
-      bar->setValue(0);
-    }
-    if (FWv->StatusBar) FWv->StatusBar->SetPanelOwnerDraw(kProgressPanel, false);
-    Broadcast<TFooterWindow_Refresh>();
-  }
+  void HideProgress() { HideFooterProgress(FWv); }
 
   // Run step 6, also after an early end that left result pages.
   void ShowResult() {

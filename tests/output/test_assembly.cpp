@@ -18,8 +18,8 @@
 #include <functional>
 
 #include "FreeImageQt.h"
-#include "IntakeTestSteps.h"
 #include "OcrTestPages.h"
+#include "OutputTestSteps.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
 #include "dmHead.h"
@@ -32,7 +32,6 @@
 #include "uAppModule.h"
 #include "uAssembly.h"
 #include "uCommands.h"
-#include "uIntakeOperations.h"
 #include "uModuleFactory.h"
 #include "uProgram.h"
 
@@ -62,24 +61,10 @@ class TCommandLog : public TAppModule {
 };
 
 TCodeModuleSteps AssemblySteps() {
-  TCodeModuleSteps steps =
-      IntakeTestSteps({[](QObject* o) -> TAppModule* { return new TImageGalleryAppModule(o); },
-                       [](QObject* o) -> TAppModule* { return new TImageViewerAppModule(o); },
-                       [](QObject* o) -> TAppModule* { return new Tfooterappmodule(o); },
-                       [](QObject* o) -> TAppModule* { return new TCommandLog(o); }});
-  steps.InstallOperations = [] {
-    InstallIntakeOperations();
-    InstallAssemblyOperations();
-  };
-  steps.LoadOcrLibraries = [] {
-    LoadLeptonicaLibrary();
-    LoadTesseractLibrary();
-  };
-  steps.UnloadOcrLibraries = [] {
-    UnloadTesseractLibrary();
-    UnloadLeptonicaLibrary();
-  };
-  return steps;
+  return OutputTestSteps({[](QObject* o) -> TAppModule* { return new TImageGalleryAppModule(o); },
+                          [](QObject* o) -> TAppModule* { return new TImageViewerAppModule(o); },
+                          [](QObject* o) -> TAppModule* { return new Tfooterappmodule(o); },
+                          [](QObject* o) -> TAppModule* { return new TCommandLog(o); }});
 }
 
 // A page image of one colour with the given resolution, written by FreeImage.

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -135,27 +136,37 @@ void BenchEdit(const QString& folder) {
   TApp app;
   app.Open(files);
   app.WV->BuildAssembly();  // warms the caches
-  const double total = TApp::Time([&] { app.WV->BuildAssembly(); });
+  // The machine is shared: each figure is the best of three runs.
+  constexpr int Runs = 3;
+  double total = 1e9, decode = 1e9, render = 1e9, thumbnail = 1e9;
+  for (int run = 0; run < Runs; ++run)
+    total = std::min(total, TApp::Time([&] { app.WV->BuildAssembly(); }));
 
   // The parts alone, page by page.
-  double decode = 0, render = 0, thumbnail = 0;
   TResizeResult result;
   const auto& records = DataModHead->mdImages->Records();
-  for (int i = 0; i < Pages; ++i) {
-    const TImageRecord& r = records[size_t(i)];
-    decode += TApp::Time([&] {
-      QImage page;
-      LoadSourcePage(r.image_path, r.MultiIndex, page);
-    });
-    render += TApp::Time([&] {
-      RenderAssemblyPage(app.WV, result, r.image_path, r.MultiIndex, r.img_height, r.img_width,
-                         r.pos_x, r.pos_y, r.pos1_x, r.pos1_y, r.img_dpi, i + 1);
-    });
-    const QString path = app.WV->AssemblyDir + result.FileName;
-    thumbnail += TApp::Time([&] {
-      const TFreeImageBitmap dib = LoadFreeImage(path, FileTypeByContent(path));
-      MakeThumbnail(dib.get());
-    });
+  for (int run = 0; run < Runs; ++run) {
+    double d = 0, r = 0, t = 0;
+    for (int i = 0; i < Pages; ++i) {
+      const TImageRecord& page = records[size_t(i)];
+      d += TApp::Time([&] {
+        QImage decoded;
+        LoadSourcePage(page.image_path, page.MultiIndex, decoded);
+      });
+      r += TApp::Time([&] {
+        RenderAssemblyPage(app.WV, result, page.image_path, page.MultiIndex, page.img_height,
+                           page.img_width, page.pos_x, page.pos_y, page.pos1_x, page.pos1_y,
+                           page.img_dpi, i + 1);
+      });
+      const QString path = app.WV->AssemblyDir + result.FileName;
+      t += TApp::Time([&] {
+        const TFreeImageBitmap dib = LoadFreeImage(path, FileTypeByContent(path));
+        MakeThumbnail(dib.get());
+      });
+    }
+    decode = std::min(decode, d);
+    render = std::min(render, r);
+    thumbnail = std::min(thumbnail, t);
   }
   const double ms = 1e3 / Pages;
   std::printf(

@@ -272,3 +272,27 @@ QString Tfooterappmodule::FileSizeText(int64_t bytes) {
   locale.setNumberOptions(QLocale::OmitGroupSeparator);
   return locale.toString(value, 'g', 3) + unit;
 }
+
+namespace {
+constexpr int kProgressPanel = 4;
+}
+
+void ShowFooterProgress(TSkaloWorkValue* wv, int maximum) {
+  QProgressBar* bar = wv->ProgressBar;
+  if (bar) {
+    bar->setValue(0);
+    bar->show();
+  }
+  if (wv->StatusBar) wv->StatusBar->SetPanelOwnerDraw(kProgressPanel, true);
+  Broadcast<TFooterWindow_Refresh>();
+  if (bar) bar->setRange(0, maximum);
+}
+
+void HideFooterProgress(TSkaloWorkValue* wv) {
+  if (QProgressBar* bar = wv->ProgressBar) {
+    bar->hide();
+    bar->setValue(0);
+  }
+  if (wv->StatusBar) wv->StatusBar->SetPanelOwnerDraw(kProgressPanel, false);
+  Broadcast<TFooterWindow_Refresh>();
+}

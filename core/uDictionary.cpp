@@ -337,6 +337,11 @@ const char* const BuiltInTexts[] = {
     "rd4=Custom",
     "btnCancel=Cancel",
     "frmDPICaption=Resolution",
+    // The assembly's messages.
+    "msgOcrNoAnswer=The text of page %1 (%2) could not be recognised: the OCR program pagereader "
+    "gave no answer. The pages before it are kept.",
+    "msgOcrWorkerNotStarted=The OCR program %1 could not be started: %2",
+    "msgAssemblyPageMissing=The page %1 is no longer in the page list.",
 };
 
 const char* const BuiltInCodes[] = {

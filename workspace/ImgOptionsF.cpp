@@ -248,9 +248,7 @@ void TfrmImgOptions::FormCreate() {
   ImgOptionsView->SetBorderStyle(TBorderStyle::bsNone);
   ImgOptionsView->ShowBorder = true;
   ImgOptionsView->SetCropMode(true);
-  ImgOptionsView->OnChangePosVertex = [this](QObject*, int32_t) {
-    RunGuarded([this] { ChangePosVertex(); });
-  };
+  ImgOptionsView->OnChangePosVertex = [this](QObject*, int32_t) { ChangePosVertex(); };
 
   {
     // Choosing the item here is no zoom change of the user's.

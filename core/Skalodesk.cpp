@@ -13,10 +13,12 @@
 #include "frmMain.h"
 #include "imagegalleryf.h"
 #include "imageviewerf.h"
+#include "ImgOptionsF.h"
 #include "PdfiumCore.h"
 #include "SetCropForAll.h"
 #include "tesseractocr.h"
 #include "uApplication.h"
+#include "uAssembly.h"
 #include "uCoreDialogs.h"
 #include "uDialogs.h"
 #include "uIntakeOperations.h"
@@ -41,6 +43,7 @@ TCodeModuleSteps ProgramSteps() {
   steps.DonePdfium = DonePdfium;
   steps.InstallOperations = [] {
     InstallIntakeOperations();
+    InstallAssemblyOperations();
     InstallCoreDialogs();
     InstallSetCropForAllDialog();
     OutputDpiDialogFactory() = [] {
@@ -48,14 +51,8 @@ TCodeModuleSteps ProgramSteps() {
       return new TfrmDPI(wv, wv->MainForm);
     };
   };
-  steps.LoadOcrLibraries = [] {
-    LoadLeptonicaLibrary();
-    LoadTesseractLibrary();
-  };
-  steps.UnloadOcrLibraries = [] {
-    UnloadTesseractLibrary();
-    UnloadLeptonicaLibrary();
-  };
+  steps.LoadOcrLibraries = LoadOcrLibraries;
+  steps.UnloadOcrLibraries = UnloadOcrLibraries;
   steps.RegisterModules = [] {
     ModuleFactory->RegisterModuleClass(0, [](QObject* o) { return new TImageGalleryAppModule(o); });
     ModuleFactory->RegisterModuleClass(1, [](QObject* o) { return new TImageViewerAppModule(o); });
@@ -71,8 +68,8 @@ TCodeModuleSteps ProgramSteps() {
 int main(int argc, char** argv) {
   EnsureOmpThreadLimit(argv);
   TSkaloApplication app(argc, argv);
+  // No display name: the platform would append it to every window's caption.
   QApplication::setApplicationName("skalodesk");
-  QApplication::setApplicationDisplayName("Skalodesk");
 
   const TCodeModuleSteps steps = ProgramSteps();
   try {
@@ -85,6 +82,7 @@ int main(int argc, char** argv) {
   InstallNetworkChecks();
   try {
     StartUp(steps);
+    InstallImgOptionsDialog();
     app.exec();
   } catch (...) {
     ShowMessage("error 0");

@@ -28,7 +28,6 @@ namespace {
 
 constexpr int ThumbSide = 170;
 constexpr int ThumbBand = 150;
-constexpr int ProgressPanel = 4;
 // A JPEG is decoded for its thumbnail at a reduced DCT scale (a half, a quarter or an eighth of
 // each side) that keeps its longer side at least eight times the thumbnail's: the box filter then
 // sees nearly the picture it would see at full size (at an eighth, thin print would differ by
@@ -48,14 +47,7 @@ class TImportProgress {
   TImportProgress(TmdSkaloWorkValue* wv, bool shown) : FWv(wv), FShown(shown) {}
 
   void Start(int files) {
-    if (!FShown) return;
-    if (QProgressBar* bar = FWv->ProgressBar) {
-      bar->setValue(0);
-      bar->show();
-    }
-    if (FWv->StatusBar) FWv->StatusBar->SetPanelOwnerDraw(ProgressPanel, true);
-    Broadcast<TFooterWindow_Refresh>();
-    if (QProgressBar* bar = FWv->ProgressBar) bar->setRange(0, files);
+    if (FShown) ShowFooterProgress(FWv, files);
   }
   void SetPosition(int position) {
     if (!FShown) return;
@@ -71,14 +63,7 @@ class TImportProgress {
     Broadcast<TFooterWindow_Refresh>();
   }
   // Hides the bar and gives the panel its text back; in both modes, also after an error.
-  void Finish() {
-    if (QProgressBar* bar = FWv->ProgressBar) {
-      bar->hide();
-      bar->setValue(0);
-    }
-    if (FWv->StatusBar) FWv->StatusBar->SetPanelOwnerDraw(ProgressPanel, false);
-    Broadcast<TFooterWindow_Refresh>();
-  }
+  void Finish() { HideFooterProgress(FWv); }
 
  private:
   TmdSkaloWorkValue* FWv;

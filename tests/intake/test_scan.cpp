@@ -413,6 +413,63 @@ TEST_F(ScanDialogTest, NoScannersAndADeviceThatCannotBeOpened) {
   EXPECT_EQ(Dialogs.Messages.size(), 1);  // no message for the device that could not be opened
 }
 
+// Scanners whose resolution is a list of values, cannot be read or is missing, offered by a
+// stand-in back end, since the test back end has a range only.
+TEST_F(ScanDialogTest, ResolutionFromAWordListOrUnsupported) {
+  Home.Env.Set("LD_LIBRARY_PATH", QCoreApplication::applicationDirPath() + "/testlibs/sane");
+  TSaneTestConfig config({}, "fakescan");
+  TfrmScan* d = Refreshed();
+  ASSERT_EQ(WV->ScannerNames,
+            QStringList({"fakescan:wordlist", "fakescan:unreadable", "fakescan:noresolution"}));
+  // A word list: the combo box with the list's values, the device's 300 chosen.
+  EXPECT_TRUE(d->ResolutionCombo->isVisibleTo(d));
+  EXPECT_FALSE(d->ResolutionEdit->isVisibleTo(d));
+  EXPECT_FALSE(d->UnsupportedLabel->isVisibleTo(d));
+  QStringList values;
+  for (int i = 0; i < d->ResolutionCombo->count(); ++i) values << d->ResolutionCombo->itemText(i);
+  EXPECT_EQ(values, QStringList({"75", "150", "300", "600"}));
+  EXPECT_EQ(d->ResolutionCombo->currentText(), "300");
+  EXPECT_EQ(d->ComboBox2->currentText(), "Gray");
+  EXPECT_EQ(d->ComboBox3->count(), 2);
+  // The chosen entry is set: a sheet of 150 dpi is 15 pixels square here.
+  d->ResolutionCombo->setCurrentIndex(1);
+  d->btnScanGoClick();
+  EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
+  EXPECT_EQ(Facts(WV->ScanDocsDir + "scandoc0.bmp"), std::make_tuple(15u, 15u, 8u));
+
+  // A resolution that cannot be read: "Unsupported" in place of both controls; the scan leaves
+  // the device's own resolution (300 dpi, 30 pixels).
+  d->ComboBox1->setCurrentIndex(1);
+  d->ComboBox1Change();
+  EXPECT_TRUE(d->UnsupportedLabel->isVisibleTo(d));
+  EXPECT_EQ(d->UnsupportedLabel->text(), "Unsupported");
+  EXPECT_FALSE(d->ResolutionCombo->isVisibleTo(d));
+  EXPECT_FALSE(d->ResolutionEdit->isVisibleTo(d));
+  EXPECT_EQ(d->ComboBox2->count(), 2);  // the other options are still shown
+  d->btnScanGoClick();
+  EXPECT_EQ(Facts(WV->ScanDocsDir + "scandoc1.bmp"), std::make_tuple(30u, 30u, 8u));
+  // Back on the first device the list shows again.
+  d->ComboBox1->setCurrentIndex(0);
+  d->ComboBox1Change();
+  EXPECT_TRUE(d->ResolutionCombo->isVisibleTo(d));
+  EXPECT_FALSE(d->UnsupportedLabel->isVisibleTo(d));
+
+  // No resolution at all: "Unsupported", and Scan asks whether to check the device; Yes reads
+  // its options again.
+  WV->ScannerIndex = 2;
+  TfrmScan* fresh = NewDialog();
+  fresh->FormActivate();
+  EXPECT_TRUE(fresh->UnsupportedLabel->isVisibleTo(fresh));
+  EXPECT_FALSE(fresh->ResolutionCombo->isVisibleTo(fresh));
+  fresh->ComboBox2->setCurrentIndex(0);
+  Dialogs.Answer = mrYes;
+  fresh->btnScanGoClick();
+  EXPECT_EQ(Dialogs.Questions,
+            QStringList({"The device is not responding. Check access to the device?"}));
+  EXPECT_EQ(fresh->ComboBox2->currentText(), "Gray");  // the device's value again
+  EXPECT_EQ(DataModHead->mdImages->RecordCount(), 2);  // nothing scanned
+}
+
 TEST_F(ScanDialogTest, ScanWithoutAResolutionAsks) {
   TSaneTestConfig config;
   TfrmScan* d = NewDialog();

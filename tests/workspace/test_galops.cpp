@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QTabBar>
 #include <QTest>
 
 #include "GalleryPages.h"
@@ -25,9 +26,14 @@ class TProbe : public TAppModule {
     if (const auto* r = dynamic_cast<const TImageViewer_Rotate*>(cmd)) Turns << r->Angle;
     if (IsCommand<TFooterWindow_Refresh>(cmd)) ++Footers;
     if (IsCommand<TImageViewer_ShowCurImage>(cmd)) Shows << DataModHead->WorkValue->Guard;
+    const QString guard = QString(" guard %1").arg(DataModHead->WorkValue->Guard);
+    if (IsCommand<THideImageTools>(cmd)) Tabs << "THideImageTools" + guard;
+    if (IsCommand<TShowImageTools>(cmd)) Tabs << "TShowImageTools" + guard;
+    if (IsCommand<TImageGallery_RefreImage>(cmd)) Tabs << "TImageGallery_RefreImage" + guard;
   }
   QList<int> Turns;
   QList<int> Shows;  // the guard at each redraw
+  QStringList Tabs;  // the commands of a tab change, with the guard as they arrived
   int Footers = 0;
 };
 
@@ -431,6 +437,41 @@ TEST_F(GalleryWithViewerTest, DeletingEveryPageClearsTheViewsAndTheFooter) {
   for (int panel = 0; panel < 4; ++panel) EXPECT_EQ(FooterText(panel), "") << panel;
   QTest::qWait(200);  // the preview timer finds nothing to show
   EXPECT_EQ(View->ObjectCount(), 0);
+}
+
+TEST_F(GalleryOpsTest, AClickOnATabSwitchesTableToolsAndList) {
+  ImportTestPages(2);
+  AddTestResultPages(2);
+  QTabBar* tabs = Main->tcPanel;
+  ASSERT_EQ(tabs->currentIndex(), 0);
+  QTest::qWait(200);  // the import's preview is over
+  Probe.Tabs.clear();
+  Probe.Shows.clear();
+
+  QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_EQ(Head->dsImages->DataSet, Head->mdAssembly);
+  EXPECT_EQ(Probe.Tabs,
+            QStringList({"THideImageTools guard 1", "TImageGallery_RefreImage guard 1"}));
+  EXPECT_EQ(WV->Guard, 0);
+  EXPECT_FALSE(Form->tbImageGallery->isEnabled());
+  EXPECT_FALSE(Form->tbImageGalleryShowMode->isEnabled());
+  EXPECT_TRUE(Form->ListViewAssembly->isVisible());
+  EXPECT_FALSE(List->isVisible());
+  EXPECT_TRUE(Form->tmrUpdatePreview->isActive());  // the refresh restarts the page preview
+  QTest::qWait(200);
+  EXPECT_EQ(Probe.Shows, QList<int>({1}));  // one redraw, under the guard
+  EXPECT_EQ(WV->Guard, 0);
+
+  Probe.Tabs.clear();
+  QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+  EXPECT_EQ(Head->dsImages->DataSet, Head->mdImages);
+  EXPECT_EQ(Probe.Tabs,
+            QStringList({"TShowImageTools guard 1", "TImageGallery_RefreImage guard 1"}));
+  EXPECT_EQ(WV->Guard, 0);
+  EXPECT_TRUE(Form->tbImageGallery->isEnabled());
+  EXPECT_TRUE(List->isVisible());
+  EXPECT_FALSE(Form->ListViewAssembly->isVisible());
 }
 
 TEST_F(GalleryOpsTest, ImageSettingsStoreTheDialogsValuesOnlyWhenConfirmed) {

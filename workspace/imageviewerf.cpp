@@ -1,7 +1,6 @@
 #include "imageviewerf.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
 

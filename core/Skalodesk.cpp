@@ -22,6 +22,7 @@
 #include "uIntakeOperations.h"
 #include "uModuleFactory.h"
 #include "uNewThread.h"
+#include "uOutputOperations.h"
 #include "uProgram.h"
 
 namespace {
@@ -43,6 +44,7 @@ TCodeModuleSteps ProgramSteps() {
     InstallIntakeOperations();
     InstallCoreDialogs();
     InstallSetCropForAllDialog();
+    InstallOutputOperations();
     OutputDpiDialogFactory() = [] {
       TmdSkaloWorkValue* wv = DataModHead->WorkValue;
       return new TfrmDPI(wv, wv->MainForm);

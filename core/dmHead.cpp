@@ -42,7 +42,7 @@ TDataModHead::TDataModHead() {
     auto* a = new QAction(QString::fromUtf8(caption), this);
     a->setObjectName(name);
     if (icon != QStyle::SP_CustomBase) a->setIcon(QApplication::style()->standardIcon(icon));
-    connect(a, &QAction::triggered, this, handler);
+    connect(a, &QAction::triggered, this, Guarded([this, handler] { (this->*handler)(); }));
     return a;
   };
   acnOpen = action("acnOpen", "Open", QStyle::SP_DialogOpenButton, &TDataModHead::acnOpenExecute);

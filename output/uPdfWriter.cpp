@@ -30,6 +30,29 @@ bool IsGreyPalette(const RGBQUAD* palette, unsigned colours) {
   return true;
 }
 
+// The bitmap's rows from the top, each made into rowBytes bytes by convert(row, out).
+template <class F>
+QByteArray TopDownRows(FIBITMAP* dib, qsizetype rowBytes, F convert) {
+  const unsigned h = FreeImage_GetHeight(dib);
+  QByteArray bytes(rowBytes * h, Qt::Uninitialized);
+  for (unsigned y = 0; y < h; ++y)
+    convert(FreeImage_GetScanLine(dib, int(h - 1 - y)), bytes.data() + qsizetype(y) * rowBytes);
+  return bytes;
+}
+
+// The page itself when it has bpp bits a pixel, else its conversion (kept in holder; null when
+// the conversion failed).
+FIBITMAP* AtDepth(FIBITMAP* page, unsigned bpp, FIBITMAP* (*convert)(FIBITMAP*),
+                  TFreeImageBitmap& holder) {
+  if (FreeImage_GetBPP(page) == bpp) return page;
+  holder.reset(convert(page));
+  return holder.get();
+}
+
+const HPDF_BYTE* Bytes(const QByteArray& data) {
+  return reinterpret_cast<const HPDF_BYTE*>(data.constData());
+}
+
 }  // namespace
 
 TPdfWriter::TPdfWriter() {
@@ -85,55 +108,35 @@ void TPdfWriter::AddLosslessPage(FIBITMAP* page) {
   HPDF_Image image = nullptr;
 
   if (bpp == 1 && palette && IsBlackAndWhite(palette)) {
-    // Rows top-down with 1 for black, the fax convention the G4 encoder expects.
+    // 1 for black, the fax convention the G4 encoder expects.
     const unsigned lineBytes = (w + 7) / 8;
     const bool zeroIsBlack = Luminance(palette[0]) < Luminance(palette[1]);
-    QByteArray bits(qsizetype(lineBytes) * h, Qt::Uninitialized);
-    for (unsigned y = 0; y < h; ++y) {
-      const BYTE* row = FreeImage_GetScanLine(page, int(h - 1 - y));
-      char* out = bits.data() + qsizetype(y) * lineBytes;
+    const QByteArray bits = TopDownRows(page, lineBytes, [&](const BYTE* row, char* out) {
       for (unsigned x = 0; x < lineBytes; ++x) out[x] = char(zeroIsBlack ? ~row[x] : row[x]);
-    }
-    image = HPDF_Image_LoadRaw1BitImageFromMem(FDoc,
-                                               reinterpret_cast<const HPDF_BYTE*>(bits.constData()),
-                                               w, h, lineBytes, HPDF_FALSE, HPDF_TRUE);
+    });
+    image = HPDF_Image_LoadRaw1BitImageFromMem(FDoc, Bytes(bits), w, h, lineBytes, HPDF_FALSE,
+                                               HPDF_TRUE);
   } else if (palette && bpp <= 8 && IsGreyPalette(palette, FreeImage_GetColorsUsed(page))) {
     TFreeImageBitmap expanded;
-    FIBITMAP* indexed = page;
-    if (bpp != 8) {
-      expanded.reset(FreeImage_ConvertTo8Bits(page));
-      Check(expanded != nullptr, "expand the page to 8 bits");
-      indexed = expanded.get();
-    }
+    FIBITMAP* indexed = AtDepth(page, 8, FreeImage_ConvertTo8Bits, expanded);
+    Check(indexed != nullptr, "expand the page to 8 bits");
     const RGBQUAD* greys = FreeImage_GetPalette(indexed);
-    QByteArray grey(qsizetype(w) * h, Qt::Uninitialized);
-    for (unsigned y = 0; y < h; ++y) {
-      const BYTE* row = FreeImage_GetScanLine(indexed, int(h - 1 - y));
-      char* out = grey.data() + qsizetype(y) * w;
+    const QByteArray grey = TopDownRows(indexed, w, [&](const BYTE* row, char* out) {
       for (unsigned x = 0; x < w; ++x) out[x] = char(greys[row[x]].rgbRed);
-    }
-    image = HPDF_LoadRawImageFromMem(FDoc, reinterpret_cast<const HPDF_BYTE*>(grey.constData()), w,
-                                     h, HPDF_CS_DEVICE_GRAY, 8);
+    });
+    image = HPDF_LoadRawImageFromMem(FDoc, Bytes(grey), w, h, HPDF_CS_DEVICE_GRAY, 8);
   } else {
     TFreeImageBitmap converted;
-    FIBITMAP* rgb = page;
-    if (bpp != 24) {
-      converted.reset(FreeImage_ConvertTo24Bits(page));
-      Check(converted != nullptr, "convert the page to 24 bits");
-      rgb = converted.get();
-    }
-    QByteArray bytes(qsizetype(w) * 3 * h, Qt::Uninitialized);
-    for (unsigned y = 0; y < h; ++y) {
-      const BYTE* row = FreeImage_GetScanLine(rgb, int(h - 1 - y));
-      char* out = bytes.data() + qsizetype(y) * w * 3;
+    FIBITMAP* bgr = AtDepth(page, 24, FreeImage_ConvertTo24Bits, converted);
+    Check(bgr != nullptr, "convert the page to 24 bits");
+    const QByteArray rgb = TopDownRows(bgr, qsizetype(w) * 3, [&](const BYTE* row, char* out) {
       for (unsigned x = 0; x < w; ++x) {
         out[3 * x] = char(row[3 * x + FI_RGBA_RED]);
         out[3 * x + 1] = char(row[3 * x + FI_RGBA_GREEN]);
         out[3 * x + 2] = char(row[3 * x + FI_RGBA_BLUE]);
       }
-    }
-    image = HPDF_LoadRawImageFromMem(FDoc, reinterpret_cast<const HPDF_BYTE*>(bytes.constData()), w,
-                                     h, HPDF_CS_DEVICE_RGB, 8);
+    });
+    image = HPDF_LoadRawImageFromMem(FDoc, Bytes(rgb), w, h, HPDF_CS_DEVICE_RGB, 8);
   }
   AddPage(image, int(w), int(h));
 }

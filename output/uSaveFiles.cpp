@@ -12,6 +12,7 @@
 #include "uOutputNames.h"
 #include "uPageRenderer.h"
 #include "uSaveTarget.h"
+#include "uTiffPages.h"
 
 namespace {
 
@@ -70,66 +71,27 @@ void SaveOneFilePerPage(TmdSkaloWorkValue* wv, TFooterProgress& progress) {
   ReportUnsaved(failed, written);
 }
 
-// A multipage bitmap being built; closed (and so written) with the flag given to Close, or with
-// flags 0 when it is abandoned.
-class TMultiPageWriter {
- public:
-  TMultiPageWriter(FREE_IMAGE_FORMAT fif, const QString& path) {
-    SilenceTiffWarnings();
-    FHandle =
-        FreeImage_OpenMultiBitmap(fif, QFile::encodeName(path).constData(), TRUE, FALSE, FALSE, 0);
-  }
-  ~TMultiPageWriter() {
-    if (FHandle) FreeImage_CloseMultiBitmap(FHandle, 0);
-  }
-  TMultiPageWriter(const TMultiPageWriter&) = delete;
-  TMultiPageWriter& operator=(const TMultiPageWriter&) = delete;
-  bool IsOpen() const { return FHandle != nullptr; }
-  // Appends the page; false when the library did not take it.
-  bool Append(FIBITMAP* page) {
-    const int before = FreeImage_GetPageCount(FHandle);
-    FreeImage_AppendPage(FHandle, page);
-    return FreeImage_GetPageCount(FHandle) == before + 1;
-  }
-  bool Close(int flags) {
-    FIMULTIBITMAP* handle = FHandle;
-    FHandle = nullptr;
-    return FreeImage_CloseMultiBitmap(handle, flags) != FALSE;
-  }
-
- private:
-  FIMULTIBITMAP* FHandle = nullptr;
-};
-
+// One multipage TIFF of the result pages: each page encoded by the image library with the
+// compression of tiff_press and laid into the file after the pages before it.
 void SaveMultipageTiff(TmdSkaloWorkValue* wv, TFooterProgress& progress) {
   const QString target = OutputFilePath(*wv, wv->SaveFileName);
   TSaveTarget file(target);  // the write test; an older file of the name stays until the end
-  // The format follows the real target's extension, not the temporary name's.
-  FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(QFile::encodeName(target).constData());
-  if (fif == FIF_UNKNOWN) fif = FIF_TIFF;
-  TMultiPageWriter multi(fif, file.TempPath());
-  if (!multi.IsOpen())
-    throw ESaveFileError(QString("%1 \"%2\"").arg(UiText("TheFileCannotBeCreated"), target));
-
+  TMultipageTiffWriter multi(file.File());
+  const int flags = TiffCompressionFlag(wv->AssemblyParams->tiff_press);
   QStringList failed;
-  int appended = 0;
   ForEachResultPage([&](const TAssemblyRecord& r, int k) {
     progress.SetPosition(k);
     const QString page = wv->AssemblyDir + r.name_img;
     const TFreeImageBitmap dib = LoadFreeImage(page, FileTypeByContent(page));
-    if (dib && multi.Append(dib.get()))
-      ++appended;
-    else
-      failed << r.name_img;
+    const QByteArray encoded = dib ? EncodeTiffPage(dib.get(), flags) : QByteArray();
+    if (encoded.isEmpty() || !multi.Append(encoded)) failed << r.name_img;
   });
-  if (appended > 0) {
-    if (!multi.Close(TiffCompressionFlag(wv->AssemblyParams->tiff_press)))
-      throw ESaveFileError(QString("%1 \"%2\"").arg(UiText("TheFileCannotBeCreated"), target));
+  if (multi.Pages() > 0) {
     file.Commit();
     AdvanceBaseName(*wv->Params);
     wv->SaveFileName = NextFileName(*wv);
   }
-  ReportUnsaved(failed, appended);
+  ReportUnsaved(failed, multi.Pages());
 }
 
 }  // namespace

@@ -46,6 +46,10 @@ TSaveTarget::~TSaveTarget() {
   QFile::remove(FFile->fileName());
 }
 
+QFile& TSaveTarget::File() {
+  return *FFile;
+}
+
 QString TSaveTarget::TempPath() const {
   return FFile->fileName();
 }

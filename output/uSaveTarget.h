@@ -30,6 +30,8 @@ class TSaveTarget {
   const QString& Target() const { return FTarget; }
   // The temporary file's path, for libraries that write files by name; it ends in ".tmp".
   QString TempPath() const;
+  // The temporary file, open for writing.
+  QFile& File();
   // Appends bytes to the temporary file; throws ESaveFileError when they cannot be written.
   void Write(const QByteArray& bytes);
   void Write(const char* text) { Write(QByteArray(text)); }

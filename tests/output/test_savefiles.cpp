@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "FreeImageQt.h"
 #include "ProjectWorkValue.h"
 #include "WriterTesting.h"
 #include "dmHead.h"
@@ -105,6 +106,41 @@ TEST_F(Save, TiffPagesAsCopiesOrOneMultipageFile) {
   EXPECT_TRUE(Dialogs.Opened.isEmpty());
   EXPECT_TRUE(HiddenFilesIn(Out).isEmpty());
   ExpectFooterIdle();
+}
+
+TEST_F(Save, MultipageTiffHoldsEveryPageUnchanged) {
+  for (int i = 0; i < 3; ++i)
+    AddPage(QString("p%1.png").arg(i), PatternPage(300 + 40 * i, 420 - 30 * i, i), 96);
+  struct TCase {
+    uint8_t Pix;
+    int Press;
+    int Bpp;
+  } cases[] = {{0, 2, 1}, {2, 3, 8}, {3, 0, 24}, {4, 3, 32}, {1, 3, 4}};
+  int number = 1;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.Pix));
+    WV->AssemblyParams->format_out = 2;
+    WV->AssemblyParams->tiff_pix = c.Pix;
+    WV->AssemblyParams->tiff_press = c.Press;
+    const QStringList pages = Assemble();
+    RunSave();
+    const QString file = Out + QString("scan%1.tiff").arg(number++);
+    int code = -1;
+    RunTool("tiffcp", {file, Home.Root() + "copy.tiff"}, &code);  // libtiff reads it all
+    EXPECT_EQ(code, 0);
+    TFreeImageMultiPage multi;
+    ASSERT_TRUE(multi.Open(file, FIF_TIFF, true, false));
+    ASSERT_EQ(multi.PageCount(), 3);
+    for (int p = 0; p < 3; ++p) {
+      const TFreeImageMultiPage::TLockedPage page = multi.LockPage(p);
+      ASSERT_TRUE(page);
+      EXPECT_EQ(int(FreeImage_GetBPP(page.Get())), c.Bpp);
+      const TFreeImageBitmap result = LoadFreeImage(pages[p], FIF_TIFF);
+      EXPECT_EQ(FreeImageToQImage(page.Get()).convertToFormat(QImage::Format_RGB888),
+                FreeImageToQImage(result.get()).convertToFormat(QImage::Format_RGB888));
+    }
+  }
+  EXPECT_TRUE(Dialogs.Messages.isEmpty());
 }
 
 TEST_F(Save, PagesWhoseFilesAreGoneAreReportedAndNotCounted) {

@@ -11,12 +11,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
 #include <QTemporaryDir>
 
 #include "FreeImageQt.h"
 #include "ProjectWorkValue.h"
 #include "WriterTesting.h"
 #include "dmHead.h"
+#include "footer.h"
 #include "saveasfrm.h"
 #include "uExport.h"
 #include "uRtfWriter.h"
@@ -108,9 +110,16 @@ TEST_F(Export, OneFilePdfHasOneJpegPictureAPageOfItsPixelSize) {
   AddPage("wide.tif", PatternPage(600, 400, 1), 300);
   AddPage("tall.tif", PatternPage(300, 900, 2), 300);
   Assemble();  // PNG result pages
-  Run(true);
+  bool barShown = false;
+  int barMaximum = 0;
+  Run(true, [&](TfrmSaveAs&) {
+    barShown = !WV->ProgressBar->isHidden() && WV->StatusBar->PanelOwnerDraw(4);
+    barMaximum = WV->ProgressBar->maximum();
+  });
 
   EXPECT_EQ(SaveAsShown, 1);
+  EXPECT_TRUE(barShown);  // from before the dialog opens
+  EXPECT_EQ(barMaximum, 3);
   EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Dialogs.Errors.join("; ").toStdString();
   const QString pdf = Out + "scan1.pdf";
   EXPECT_EQ(FilesIn(Out), QStringList{"scan1.pdf"});

@@ -25,21 +25,6 @@
 #include "uPageRenderer.h"
 #include "uProgram.h"
 
-namespace {
-
-TCodeModuleSteps WriterSteps() {
-  TCodeModuleSteps steps =
-      IntakeTestSteps({nullptr, nullptr,
-                       [](QObject* o) -> TAppModule* { return new Tfooterappmodule(o); }, nullptr});
-  steps.InstallOperations = [] {
-    InstallIntakeOperations();
-    InstallOutputOperations();
-  };
-  return steps;
-}
-
-}  // namespace
-
 QImage PatternPage(int width, int height, int seed) {
   QImage image(width, height, QImage::Format_RGB888);
   for (int y = 0; y < height; ++y) {
@@ -144,10 +129,21 @@ TNoDacOverride::~TNoDacOverride() {
   syscall(SYS_capset, &header, data);
 }
 
+TCodeModuleSteps WriterTest::Steps() const {
+  TCodeModuleSteps steps =
+      IntakeTestSteps({nullptr, nullptr,
+                       [](QObject* o) -> TAppModule* { return new Tfooterappmodule(o); }, nullptr});
+  steps.InstallOperations = [] {
+    InstallIntakeOperations();
+    InstallOutputOperations();
+  };
+  return steps;
+}
+
 void WriterTest::SetUp() {
   FAnswers = std::make_unique<QObject>();
-  InitCodeModules(WriterSteps());
-  StartUp(WriterSteps());
+  InitCodeModules(Steps());
+  StartUp(Steps());
   WV = DataModHead->WorkValue;
   ASSERT_NE(WV->ProgressBar, nullptr);
   WV->OutputDpi = 96;
@@ -179,7 +175,7 @@ void WriterTest::SetUp() {
 
 void WriterTest::TearDown() {
   FAnswers.reset();  // answers still waiting for a dialog go with the test
-  DoneCodeModules(WriterSteps());
+  DoneCodeModules(Steps());
   FreeApplicationObjects();
   SetExportPixelMapper(nullptr);
 }

@@ -15,6 +15,7 @@
 
 #include "TestDialogs.h"
 #include "TestEnv.h"
+#include "uProgram.h"
 
 class TfrmSaveAs;
 class TmdSkaloWorkValue;
@@ -56,6 +57,8 @@ class TNoDacOverride {
 
 class WriterTest : public ::testing::Test {
  protected:
+  // The program's start-up steps: the footer, the intake's and the output's operations.
+  virtual TCodeModuleSteps Steps() const;
   void SetUp() override;
   void TearDown() override;
 

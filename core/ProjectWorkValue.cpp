@@ -8,24 +8,28 @@
 
 #include "dmHead.h"
 #include "uCommands.h"
+#include "uDictionary.h"
 
 namespace {
+
+enum class TFolderState { Private, CannotBeCreated, NotPrivate };
 
 // Makes sure that path (ending in "/") is a private folder of this user: created with mode 0700
 // when missing; an existing one must be a real folder (not a symbolic link) owned by the user,
 // and is narrowed to mode 0700.
-bool EnsurePrivateDir(const QString& path) {
+TFolderState EnsurePrivateDir(const QString& path) {
   QString bare = path;
   while (bare.size() > 1 && bare.endsWith('/')) bare.chop(1);  // "link/" would follow the link
   const QByteArray p = QFile::encodeName(bare);
   struct stat st {};
   if (lstat(p.constData(), &st) != 0) {
-    if (errno != ENOENT || mkdir(p.constData(), 0700) != 0) return false;
-    if (lstat(p.constData(), &st) != 0) return false;
+    if (errno != ENOENT || mkdir(p.constData(), 0700) != 0) return TFolderState::CannotBeCreated;
+    if (lstat(p.constData(), &st) != 0) return TFolderState::CannotBeCreated;
   }
-  if (!S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode) || st.st_uid != geteuid()) return false;
-  if ((st.st_mode & 077) != 0 && chmod(p.constData(), 0700) != 0) return false;
-  return true;
+  if (!S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode) || st.st_uid != geteuid())
+    return TFolderState::NotPrivate;
+  if ((st.st_mode & 077) != 0 && chmod(p.constData(), 0700) != 0) return TFolderState::NotPrivate;
+  return TFolderState::Private;
 }
 
 QString WithSlash(QString path) {
@@ -89,11 +93,11 @@ bool TSkaloWorkValue::CreateWorkFolders() {
   const QStringList candidates = {t + "skalodesk/",
                                   t + QString("skalodesk-%1/").arg(geteuid())};
   QString root;
-  for (const QString& c : candidates)
-    if (EnsurePrivateDir(c)) {
-      root = c;
-      break;
-    }
+  const TFolderState first = EnsurePrivateDir(candidates.first());
+  if (first == TFolderState::Private)
+    root = candidates.first();
+  else if (EnsurePrivateDir(candidates.last()) == TFolderState::Private)
+    root = candidates.last();
   WorkFolderError.clear();
   if (root.isEmpty()) {
     // Both names are taken by someone else: a fresh private folder of this run is still safe.
@@ -102,10 +106,10 @@ bool TSkaloWorkValue::CreateWorkFolders() {
       root = WithSlash(QFile::decodeName(templ));
     } else {
       root = candidates.last();
-      WorkFolderError = QString("The work folder %1 cannot be used (it is not a private folder of "
-                                "this user) and %2 cannot be created: scanning, import and output "
-                                "will fail.")
-                            .arg(candidates.first(), candidates.last());
+      WorkFolderError =
+          UiTextOrBuiltIn(first == TFolderState::NotPrivate ? "msgWorkFolderNotPrivate"
+                                                            : "msgWorkFolderCannotBeCreated")
+              .arg(candidates.first());
     }
   }
   InDocsDir = root + "indocs/";

@@ -17,6 +17,7 @@
 #include "SetCropForAll.h"
 #include "tesseractocr.h"
 #include "uApplication.h"
+#include "uAssembly.h"
 #include "uCoreDialogs.h"
 #include "uDialogs.h"
 #include "uIntakeOperations.h"
@@ -42,6 +43,7 @@ TCodeModuleSteps ProgramSteps() {
   steps.DonePdfium = DonePdfium;
   steps.InstallOperations = [] {
     InstallIntakeOperations();
+    InstallAssemblyOperations();
     InstallCoreDialogs();
     InstallSetCropForAllDialog();
     InstallOutputOperations();
@@ -50,14 +52,8 @@ TCodeModuleSteps ProgramSteps() {
       return new TfrmDPI(wv, wv->MainForm);
     };
   };
-  steps.LoadOcrLibraries = [] {
-    LoadLeptonicaLibrary();
-    LoadTesseractLibrary();
-  };
-  steps.UnloadOcrLibraries = [] {
-    UnloadTesseractLibrary();
-    UnloadLeptonicaLibrary();
-  };
+  steps.LoadOcrLibraries = LoadOcrLibraries;
+  steps.UnloadOcrLibraries = UnloadOcrLibraries;
   steps.RegisterModules = [] {
     ModuleFactory->RegisterModuleClass(0, [](QObject* o) { return new TImageGalleryAppModule(o); });
     ModuleFactory->RegisterModuleClass(1, [](QObject* o) { return new TImageViewerAppModule(o); });
@@ -73,8 +69,8 @@ TCodeModuleSteps ProgramSteps() {
 int main(int argc, char** argv) {
   EnsureOmpThreadLimit(argv);
   TSkaloApplication app(argc, argv);
+  // No display name: the platform would append it to every window's caption.
   QApplication::setApplicationName("skalodesk");
-  QApplication::setApplicationDisplayName("Skalodesk");
 
   const TCodeModuleSteps steps = ProgramSteps();
   try {

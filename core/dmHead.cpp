@@ -42,7 +42,7 @@ TDataModHead::TDataModHead() {
     auto* a = new QAction(QString::fromUtf8(caption), this);
     a->setObjectName(name);
     if (icon != QStyle::SP_CustomBase) a->setIcon(QApplication::style()->standardIcon(icon));
-    connect(a, &QAction::triggered, this, Guarded([this, handler] { (this->*handler)(); }));
+    connect(a, &QAction::triggered, this, Guarded(this, handler));
     return a;
   };
   acnOpen = action("acnOpen", "Open", QStyle::SP_DialogOpenButton, &TDataModHead::acnOpenExecute);
@@ -80,10 +80,10 @@ TDataModHead::TDataModHead() {
   for (int i = 0; i < int(std::size(ZoomSteps)); ++i) {
     QAction* item = popSize->addAction(QString("%1%").arg(ZoomSteps[i]));
     item->setCheckable(true);
-    connect(item, &QAction::triggered, this, [this, i] {
-      WorkValue->SetScale(ZoomSteps[i]);
-      CheckZoomMenuItem(i);
-    });
+    connect(item, &QAction::triggered, this, Guarded([this, i] {
+              WorkValue->SetScale(ZoomSteps[i]);
+              CheckZoomMenuItem(i);
+            }));
   }
   popSize->actions().at(2)->setChecked(true);
 }
@@ -115,8 +115,7 @@ void TDataModHead::DataModuleDestroy() {
   const QString path = wv->ParamsPath();
   const bool hadConfig = !wv->ConfigDir.isEmpty() && wv->ParamsReadable;
   delete wv;
-  if (!saved && hadConfig)
-    Dialogs()->ShowError(QString("The settings could not be saved to %1.").arg(path));
+  if (!saved && hadConfig) Dialogs()->ShowError(UiTextOrBuiltIn("msgSettingsNotSaved").arg(path));
 }
 
 int TDataModHead::ZoomOfItem(int n) { return ZoomSteps[n]; }

@@ -10,6 +10,7 @@
 
 #include "SkaloConfig.h"
 #include "dmHead.h"
+#include "uApplication.h"
 #include "uCommands.h"
 #include "uDialogs.h"
 #include "uDictionary.h"
@@ -79,11 +80,13 @@ QRect TStatusBar::PanelRect(int index) const {
 
 void TStatusBar::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
-  for (int i = 0; i < FPanels.size(); ++i) {
-    if (!FPanels[i].OwnerDraw || !OnDrawPanel) continue;
-    const QRect r = PanelRect(i);
-    OnDrawPanel(i, QRect(r.left() + 1, r.top() + 1, r.width() - 2, r.height() - 2));
-  }
+  RunGuarded([&] {
+    for (int i = 0; i < FPanels.size(); ++i) {
+      if (!FPanels[i].OwnerDraw || !OnDrawPanel) continue;
+      const QRect r = PanelRect(i);
+      OnDrawPanel(i, QRect(r.left() + 1, r.top() + 1, r.width() - 2, r.height() - 2));
+    }
+  });
 }
 
 TfrmFooter::TfrmFooter(QWidget* parent) : QWidget(parent) {
@@ -115,16 +118,17 @@ TfrmFooter::TfrmFooter(QWidget* parent) : QWidget(parent) {
   lbCheckNewVersion->move(720, 3);
   lbCheckNewVersion->setVisible(false);
   lbCheckNewVersionMouseLeave();
-  connect(lbCheckNewVersion, &TLinkLabel::Clicked, this, &TfrmFooter::lbCheckNewVersionClick);
+  connect(lbCheckNewVersion, &TLinkLabel::Clicked, this,
+          Guarded(this, &TfrmFooter::lbCheckNewVersionClick));
   connect(lbCheckNewVersion, &TLinkLabel::MouseEnter, this,
-          &TfrmFooter::lbCheckNewVersionMouseEnter);
+          Guarded(this, &TfrmFooter::lbCheckNewVersionMouseEnter));
   connect(lbCheckNewVersion, &TLinkLabel::MouseLeave, this,
-          &TfrmFooter::lbCheckNewVersionMouseLeave);
+          Guarded(this, &TfrmFooter::lbCheckNewVersionMouseLeave));
 
   tmrPanel5 = new QTimer(this);
   tmrPanel5->setObjectName("tmrPanel5");
   tmrPanel5->setInterval(30000);
-  connect(tmrPanel5, &QTimer::timeout, this, &TfrmFooter::tmrPanel5Timer);
+  connect(tmrPanel5, &QTimer::timeout, this, Guarded(this, &TfrmFooter::tmrPanel5Timer));
   tmrPanel5->start();
 
   FormCreate();
@@ -154,7 +158,7 @@ void TfrmFooter::StBarDrawPanel(int panel, const QRect& rect) {
 void TfrmFooter::tmrPanel5Timer() {
   TmdSkaloWorkValue* wv = DataModHead ? DataModHead->WorkValue : nullptr;
   if (ShowLinkNext) {
-    lbCheckNewVersion->setToolTip(UiText("msgNewVersionSkaloMore"));
+    lbCheckNewVersion->setToolTip(PlainToolTip(UiText("msgNewVersionSkaloMore")));
     if (wv && wv->NewVersionAvailable) {
       StBar->SetPanelOwnerDraw(5, true);
       lbCheckNewVersion->setText(wv->NewVersionText);
@@ -267,4 +271,28 @@ QString Tfooterappmodule::FileSizeText(int64_t bytes) {
   QLocale locale;
   locale.setNumberOptions(QLocale::OmitGroupSeparator);
   return locale.toString(value, 'g', 3) + unit;
+}
+
+namespace {
+constexpr int kProgressPanel = 4;
+}
+
+void ShowFooterProgress(TSkaloWorkValue* wv, int maximum) {
+  QProgressBar* bar = wv->ProgressBar;
+  if (bar) {
+    bar->setValue(0);
+    bar->show();
+  }
+  if (wv->StatusBar) wv->StatusBar->SetPanelOwnerDraw(kProgressPanel, true);
+  Broadcast<TFooterWindow_Refresh>();
+  if (bar) bar->setRange(0, maximum);
+}
+
+void HideFooterProgress(TSkaloWorkValue* wv) {
+  if (QProgressBar* bar = wv->ProgressBar) {
+    bar->hide();
+    bar->setValue(0);
+  }
+  if (wv->StatusBar) wv->StatusBar->SetPanelOwnerDraw(kProgressPanel, false);
+  Broadcast<TFooterWindow_Refresh>();
 }

@@ -85,3 +85,11 @@ class Tfooterappmodule : public TAppModule {
  private:
   TfrmFooter* FForm = nullptr;
 };
+
+class TSkaloWorkValue;
+
+// The progress bar of long operations, through the work value: shown at 0 with panel 4 owner-drawn
+// and the footer refreshed, then given the range 0..maximum.
+void ShowFooterProgress(TSkaloWorkValue* wv, int maximum);
+// Hidden and set to 0, panel 4 back to text, the footer refreshed.
+void HideFooterProgress(TSkaloWorkValue* wv);

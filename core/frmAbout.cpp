@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "SkaloConfig.h"
+#include "uApplication.h"
 #include "uDialogs.h"
 #include "uDictionary.h"
 
@@ -100,9 +101,9 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
   Label22->setTextFormat(Qt::PlainText);
   Label22->setCursor(Qt::PointingHandCursor);
   Label22->setGeometry(16, 400, 170, 24);
-  connect(Label22, &TLinkLabel::Clicked, this, &TfrmAbout::Label22Click);
-  connect(Label22, &TLinkLabel::MouseEnter, this, &TfrmAbout::Label22MouseEnter);
-  connect(Label22, &TLinkLabel::MouseLeave, this, &TfrmAbout::Label22MouseLeave);
+  connect(Label22, &TLinkLabel::Clicked, this, Guarded(this, &TfrmAbout::Label22Click));
+  connect(Label22, &TLinkLabel::MouseEnter, this, Guarded(this, &TfrmAbout::Label22MouseEnter));
+  connect(Label22, &TLinkLabel::MouseLeave, this, Guarded(this, &TfrmAbout::Label22MouseLeave));
 
   Label3 = new QLabel(QString(SKALO_SUPPORT_ADDRESS), this);
   Label3->setObjectName("Label3");
@@ -113,8 +114,9 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
   btnClose = new QPushButton("Close", this);
   btnClose->setObjectName("btnClose");
   btnClose->setGeometry(357 - 16 - 90, 567 - 16 - 30, 90, 30);
-  connect(btnClose, &QPushButton::clicked, this, &TfrmAbout::btnCloseClick);
+  connect(btnClose, &QPushButton::clicked, this, Guarded(this, &TfrmAbout::btnCloseClick));
 
+  CentreOnDesktop(this);
   FormCreate();
 }
 

@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 #include "SkaloConfig.h"
@@ -82,13 +83,13 @@ TfrmLang::TfrmLang(QWidget* parent) : QDialog(parent) {
   cbLang = new QComboBox(this);
   cbLang->setObjectName("cbLang");
   cbLang->setEditable(false);
-  connect(cbLang, &QComboBox::activated, this, [this] { cbLangChange(); });
+  connect(cbLang, &QComboBox::activated, this, Guarded([this] { cbLangChange(); }));
 
   ToggleBox1 = new QPushButton("New Language", this);
   ToggleBox1->setObjectName("ToggleBox1");
   ToggleBox1->setCheckable(true);
   ToggleBox1->setAutoDefault(false);
-  connect(ToggleBox1, &QPushButton::clicked, this, &TfrmLang::ToggleBox1Change);
+  connect(ToggleBox1, &QPushButton::clicked, this, Guarded(this, &TfrmLang::ToggleBox1Change));
 
   asg = new QTableWidget(this);
   asg->setObjectName("asg");
@@ -109,7 +110,7 @@ TfrmLang::TfrmLang(QWidget* parent) : QDialog(parent) {
   big.setPointSize(big.pointSize() + 4);
   big.setBold(true);
   Button1->setFont(big);
-  connect(Button1, &QPushButton::clicked, this, &TfrmLang::Button1Click);
+  connect(Button1, &QPushButton::clicked, this, Guarded(this, &TfrmLang::Button1Click));
 
   Memo1 = new QPlainTextEdit(gbSaveLoc);
   Memo1->setObjectName("Memo1");
@@ -132,13 +133,15 @@ TfrmLang::TfrmLang(QWidget* parent) : QDialog(parent) {
   StBar->addWidget(StBarPanel0, 1);
 
   PlaceControls();
+  CentreOnDesktop(this);
   RunCreationHandler([this] { FormCreate(); });
 }
 
 void TfrmLang::PlaceControls() {
   const int w = width();
   const int h = height();
-  const int right = 270;  // the save group's column
+  // The save group's column, wide enough for the whole caption of the check box.
+  const int right = std::max(270, CheckBox1->sizeHint().width() + 32);
   const int top = 40;
   const int status = 24;
   lbLang->setGeometry(8, 9, 150, 22);
@@ -154,7 +157,7 @@ void TfrmLang::PlaceControls() {
 
 void TfrmLang::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  PlaceControls();
+  RunGuarded([this] { PlaceControls(); });
 }
 
 void TfrmLang::FormCreate() {

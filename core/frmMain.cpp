@@ -112,13 +112,13 @@ TMainF::TMainF(QWidget* parent) : QMainWindow(parent) {
   outer->addWidget(pnlFooter);
   setCentralWidget(central);
 
-  connect(tcPanel, &QTabBar::currentChanged, this, &TMainF::tcPanelChange);
+  connect(tcPanel, &QTabBar::currentChanged, this, Guarded(this, &TMainF::tcPanelChange));
 
   // Every key-down message of the application passes by the main window first.
   if (Application) {
     QPointer<TMainF> self(this);
     Application->OnUserInput = [self](int message, int key) {
-      if (self) self->ApplicationProperties1UserInput(message, key);
+      if (self) RunGuarded([&] { self->ApplicationProperties1UserInput(message, key); });
     };
   }
 }
@@ -139,7 +139,7 @@ void TMainF::CreateMenus() {
   menuAbout->setObjectName("menuAbout");
   miAbout = menuAbout->addAction("About");
   miAbout->setObjectName("miAbout");
-  connect(miAbout, &QAction::triggered, this, &TMainF::miAboutClick);
+  connect(miAbout, &QAction::triggered, this, Guarded(this, &TMainF::miAboutClick));
   if (!DataModHead) return;
   TDataModHead* h = DataModHead;
   for (QAction* a :
@@ -200,6 +200,7 @@ void TMainF::FormCreate() {
   const bool foldersOk = wv->CreateWorkFolders();
   wv->LoadParams();
   if (!foldersOk) ShowMessage(wv->WorkFolderError);
+  if (!wv->ParamsReadable) ShowMessage(UiText("msgSettingsNotRead").arg(wv->ParamsPath()));
 
   StartHooks().RunFirstRunReport();
 
@@ -303,7 +304,9 @@ void TMainF::ShowPageImageGallery(int page) {
 
 void TMainF::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  if (DataModHead && DataModHead->WorkValue) Broadcast<TImageViewer_ShowCurImage>();
+  RunGuarded([] {
+    if (DataModHead && DataModHead->WorkValue) Broadcast<TImageViewer_ShowCurImage>();
+  });
 }
 
 void SendMainMessage(int message, int param) {

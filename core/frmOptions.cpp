@@ -56,11 +56,12 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent) {
   cbLang->setObjectName("cbLang");
   cbLang->setEditable(false);
   cbLang->setMinimumWidth(220);
-  connect(cbLang, &QComboBox::activated, this, [this] { cbLangChange(); });
+  connect(cbLang, &QComboBox::activated, this, Guarded([this] { cbLangChange(); }));
   btnNewEditLang = new QPushButton(this);
   btnNewEditLang->setObjectName("btnNewEditLang");
   btnNewEditLang->setAutoDefault(false);
-  connect(btnNewEditLang, &QPushButton::clicked, this, &TfrmOptions::btnNewEditLangClick);
+  connect(btnNewEditLang, &QPushButton::clicked, this,
+          Guarded(this, &TfrmOptions::btnNewEditLangClick));
 
   lbOrgName = PlainLabel("lbOrgName", this);
   txtOrgName = new QLineEdit(this);
@@ -81,7 +82,7 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent) {
 
   Button1 = new QPushButton("Ok", this);
   Button1->setObjectName("Button1");
-  connect(Button1, &QPushButton::clicked, this, &TfrmOptions::Button1Click);
+  connect(Button1, &QPushButton::clicked, this, Guarded(this, &TfrmOptions::Button1Click));
   btnCancel = new QPushButton(this);
   btnCancel->setObjectName("btnCancel");
   btnCancel->setAutoDefault(false);

@@ -1,5 +1,6 @@
 #include "frmSelectLang.h"
 
+#include "uApplication.h"
 #include "uDialogs.h"
 #include "uDictionary.h"
 
@@ -61,12 +62,13 @@ TfrmSelectLang::TfrmSelectLang(QWidget* parent) : QDialog(parent) {
   Button1 = new QPushButton("Ok", this);
   Button1->setObjectName("Button1");
   Button1->setGeometry(382 - 16 - 2 * 90 - 10, 140 - 16 - 30, 90, 30);
-  connect(Button1, &QPushButton::clicked, this, &TfrmSelectLang::Button1Click);
+  connect(Button1, &QPushButton::clicked, this, Guarded(this, &TfrmSelectLang::Button1Click));
 
   Button2 = new QPushButton("Cancel", this);
   Button2->setObjectName("Button2");
   Button2->setGeometry(382 - 16 - 90, 140 - 16 - 30, 90, 30);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  CentreOnDesktop(this);
 }
 
 void TfrmSelectLang::Button1Click() {

@@ -23,7 +23,7 @@ TfrmSetLangFirst::TfrmSetLangFirst(QWidget* parent) : QDialog(parent) {
   cbLang->setEditable(false);
   cbLang->setMaxVisibleItems(4);
   cbLang->setGeometry(16, 38, 300, 28);
-  connect(cbLang, &QComboBox::activated, this, [this] { cbLangChange(); });
+  connect(cbLang, &QComboBox::activated, this, Guarded([this] { cbLangChange(); }));
 
   Label1 = new QLabel(
       QString::fromUtf8("Изменить язык / Sprache wechsenln / Changer de langue / 更改语言"), this);
@@ -48,13 +48,13 @@ TfrmSetLangFirst::TfrmSetLangFirst(QWidget* parent) : QDialog(parent) {
   Button1->setObjectName("Button1");
   Button1->setDefault(true);
   Button1->setGeometry(498 - 16 - 120, 12, 120, 30);
-  connect(Button1, &QPushButton::clicked, this, &TfrmSetLangFirst::Button1Click);
+  connect(Button1, &QPushButton::clicked, this, Guarded(this, &TfrmSetLangFirst::Button1Click));
 
   btnCancel = new QPushButton(this);
   btnCancel->setObjectName("btnCancel");
   btnCancel->setAutoDefault(false);
   btnCancel->setGeometry(498 - 16 - 120, 50, 120, 30);
-  connect(btnCancel, &QPushButton::clicked, this, &TfrmSetLangFirst::btnCancelClick);
+  connect(btnCancel, &QPushButton::clicked, this, Guarded(this, &TfrmSetLangFirst::btnCancelClick));
 
   RunCreationHandler([this] { FormCreate(); });
 }

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "uDialogs.h"
+#include "uDictionary.h"
 #include "uErrors.h"
 
 TSkaloApplication* Application = nullptr;
@@ -44,7 +45,7 @@ bool TSkaloApplication::notify(QObject* receiver, QEvent* event) {
   } catch (const std::exception& e) {
     ShowException(e);
   } catch (...) {
-    ShowException(ESkaloError("Exception", "Unknown error"));
+    ShowException(ESkaloError("Exception", UiTextOrBuiltIn("msgUnknownError")));
   }
   return false;
 }
@@ -82,6 +83,6 @@ void RunGuarded(const std::function<void()>& handler) {
   } catch (const std::exception& e) {
     ShowException(e);
   } catch (...) {
-    ShowException(ESkaloError("Exception", "Unknown error"));
+    ShowException(ESkaloError("Exception", UiTextOrBuiltIn("msgUnknownError")));
   }
 }

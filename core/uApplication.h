@@ -66,3 +66,9 @@ auto Guarded(F f) {
     RunGuarded([&] { f(std::forward<decltype(args)>(args)...); });
   };
 }
+// The same for a member function of an object:
+//   connect(button, &QPushButton::clicked, this, Guarded(this, &TfrmX::btnGoClick));
+template <class O, class T, class R, class... A>
+auto Guarded(O* object, R (T::*method)(A...)) {
+  return Guarded([object, method](A... args) { (object->*method)(std::forward<A>(args)...); });
+}

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -30,8 +31,9 @@ TDialogService& DefaultDialogService() { return DefaultService; }
 void SetDialogService(TDialogService* service) { Current = service; }
 
 void TDialogService::ShowMessage(const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
-                  QMessageBox::Ok, ActiveParent());
+  // A plain message carries the program's name as its title.
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Skalodesk"), text, QMessageBox::Ok,
+                  ActiveParent());
   box.setTextFormat(Qt::PlainText);
   Caption(box, QMessageBox::Ok, Captions, "mbOK");
   box.exec();
@@ -65,3 +67,8 @@ QStringList TDialogService::GetOpenFileNames(QWidget* parent, const QString& tit
 }
 
 bool TDialogService::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+void CentreOnDesktop(QWidget* window) {
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    window->move(screen->availableGeometry().center() - window->rect().center());
+}

@@ -45,3 +45,6 @@ TDialogService& DefaultDialogService();
 void SetDialogService(TDialogService* service);
 
 inline void ShowMessage(const QString& text) { Dialogs()->ShowMessage(text); }
+
+// Places a window in the middle of the desktop's free area, wherever its parent stands.
+void CentreOnDesktop(QWidget* window);

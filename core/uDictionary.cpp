@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QTextDocument>
 #include <iterator>
 
 #include "dmHead.h"
@@ -165,6 +166,14 @@ const char* const BuiltInTexts[] = {
     "msgNewVersionSkaloMore=Learn more about the new version on the Skalodesk website",
     "msgDeviceNotRespondig=The device is not responding. Check access to the device?",
     "msgOCRChoiceLang=Select the language for recognition (OCR)",
+    "msgWorkFolderCannotBeCreated=The work folder %1 cannot be created: scanning, import and "
+    "output will fail.",
+    "msgWorkFolderNotPrivate=The work folder %1 is not a private folder of this user, and no other "
+    "work folder can be created: scanning, import and output will fail.",
+    "msgSettingsNotRead=The settings file %1 cannot be read. The program starts with the default "
+    "settings, and the settings of this run will not be saved.",
+    "msgSettingsNotSaved=The settings could not be saved to %1.",
+    "msgUnknownError=Unknown error",
     "acnQuickFolder=Quick folders",
     "imgToUp=UP",
     "imgToDown=DOWN",
@@ -336,6 +345,11 @@ const char* const BuiltInTexts[] = {
     "rd4=Custom",
     "btnCancel=Cancel",
     "frmDPICaption=Resolution",
+    // The assembly's messages.
+    "msgOcrNoAnswer=The text of page %1 (%2) could not be recognised: the OCR program pagereader "
+    "gave no answer. The pages before it are kept.",
+    "msgOcrWorkerNotStarted=The OCR program %1 could not be started: %2",
+    "msgAssemblyPageMissing=The page %1 is no longer in the page list.",
 };
 
 const char* const BuiltInCodes[] = {
@@ -607,7 +621,7 @@ QString LanguageFilePath(const QString& languageName) {
   const QString wanted = AsciiUpper(languageName);
   for (const QString& line : LanguageCodes->Lines())
     if (AsciiUpper(ValueOf(line)) == wanted && line.contains('='))
-      result = QCoreApplication::applicationDirPath() + "/lang/language." + KeyOf(line);
+      result = ProgramLangFolder() + "language." + KeyOf(line);
   return result;
 }
 
@@ -671,7 +685,7 @@ void LocalizeHeadActions() {
     const QString caption = UiText(k.Caption);
     action->setText(k.Trimmed ? StripControls(caption) : caption);
     if (k.Hint) {
-      action->setToolTip(UiText(k.Hint));
+      action->setToolTip(PlainToolTip(UiText(k.Hint)));
       action->setStatusTip(UiText(k.Hint));
     }
   }
@@ -721,4 +735,16 @@ void ApplyDialogCaptions() {
 
 QString UiText(const QString& key) {
   return UiDictionary ? UiDictionary->Value(key) : QString();
+}
+
+QString UiTextOrBuiltIn(const QString& key) {
+  if (UiDictionary) return UiDictionary->Value(key);
+  TSettingsList builtIn;
+  for (const char* line : BuiltInTexts) builtIn.AddLine(QString::fromUtf8(line));
+  return builtIn.Value(key);
+}
+
+QString PlainToolTip(const QString& text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  return "<p style=\"white-space:pre-wrap\">" + text.toHtmlEscaped() + "</p>";
 }

@@ -45,3 +45,10 @@ void ApplyDialogCaptions();
 
 // The text of a key; empty when the dictionary has no such key (or no longer exists).
 QString UiText(const QString& key);
+// The same, but the built-in English text while no dictionary exists (before the dictionaries
+// are made, and at the very end of the run, after they are freed).
+QString UiTextOrBuiltIn(const QString& key);
+
+// A tool tip that shows the text as it stands: Qt renders a tip that looks like rich text
+// (a tag before the first line break) as rich text, so such a text is given escaped.
+QString PlainToolTip(const QString& text);

@@ -6,10 +6,6 @@
 #include "footer.h"
 #include "uCommands.h"
 
-namespace {
-constexpr int kProgressPanel = 4;
-}
-
 TFooterProgress::~TFooterProgress() {
   try {
     Reset();
@@ -20,13 +16,7 @@ TFooterProgress::~TFooterProgress() {
 
 void TFooterProgress::Start(int maximum) {
   FShown = true;
-  if (QProgressBar* bar = FWv->ProgressBar) {
-    bar->setRange(0, maximum);
-    bar->setValue(0);
-    bar->show();
-  }
-  if (FWv->StatusBar) FWv->StatusBar->SetPanelOwnerDraw(kProgressPanel, true);
-  Broadcast<TFooterWindow_Refresh>();
+  ShowFooterProgress(FWv, maximum);
 }
 
 void TFooterProgress::SetPosition(int position) {
@@ -38,10 +28,5 @@ void TFooterProgress::SetPosition(int position) {
 void TFooterProgress::Reset() {
   if (!FShown) return;
   FShown = false;
-  if (QProgressBar* bar = FWv->ProgressBar) {
-    bar->hide();
-    bar->setValue(0);
-  }
-  if (FWv->StatusBar) FWv->StatusBar->SetPanelOwnerDraw(kProgressPanel, false);
-  Broadcast<TFooterWindow_Refresh>();
+  HideFooterProgress(FWv);
 }

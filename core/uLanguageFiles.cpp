@@ -44,8 +44,24 @@ QStringList LanguageNamesOfFolder(const QString& folder) {
   return names;
 }
 
+namespace {
+QString& LangFolderInUse() {
+  static QString folder;
+  return folder;
+}
+}  // namespace
+
+QString ProgramLangFolder() {
+  const QString& set = LangFolderInUse();
+  return set.isEmpty() ? QCoreApplication::applicationDirPath() + "/lang/" : set;
+}
+
+void SetProgramLangFolder(const QString& folder) {
+  LangFolderInUse() = folder.isEmpty() || folder.endsWith('/') ? folder : folder + '/';
+}
+
 QStringList ProgramLanguageNames() {
-  return LanguageNamesOfFolder(QCoreApplication::applicationDirPath() + "/lang/");
+  return LanguageNamesOfFolder(ProgramLangFolder());
 }
 
 QStringList ReadTextFileLines(const QString& path) {
@@ -74,6 +90,7 @@ bool WriteTextFileLines(const QString& path, const QStringList& lines, QString* 
     data += '\n';
   }
   QSaveFile f(path);
+  f.setDirectWriteFallback(true);
   if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
     if (error) *error = f.errorString();
     return false;

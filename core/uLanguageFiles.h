@@ -20,7 +20,12 @@ bool IsSafeLanguageCode(const QString& code);
 // The upper-cased names of the languages that have an entry in a folder (a name whose code
 // LanguageCodes knows), sorted; a name found twice is listed twice.
 QStringList LanguageNamesOfFolder(const QString& folder);
-// The same for the folder "lang" of the program's folder.
+// The folder "lang" of the program's folder (with a trailing "/"), from which the program reads
+// its language files. Tests point it at a folder of their own; an empty name gives the program's
+// folder again.
+QString ProgramLangFolder();
+void SetProgramLangFolder(const QString& folder);
+// LanguageNamesOfFolder of the program's language folder.
 QStringList ProgramLanguageNames();
 
 // The lines of a UTF-8 text file; a byte-order mark is skipped, lines end in LF, CR LF or CR.
@@ -28,6 +33,7 @@ QStringList ProgramLanguageNames();
 QStringList ReadTextFileLines(const QString& path);
 
 // Writes the lines as UTF-8 without byte-order mark, each ended by a line feed, into a file
-// beside the target that is then renamed over it: a failed write leaves the old file whole.
+// beside the target that is then renamed over it: a failed write leaves the old file whole. In a
+// folder where no file may be created, a target that may be written is written in place.
 // A target that exists but may not be written is not replaced. Answers false with the reason.
 bool WriteTextFileLines(const QString& path, const QStringList& lines, QString* error = nullptr);

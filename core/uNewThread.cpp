@@ -12,6 +12,7 @@
 #include "ProjectWorkValue.h"
 #include "dmHead.h"
 #include "frmAbout.h"
+#include "uApplication.h"
 #include "uDictionary.h"
 #include "uErrors.h"
 #include "uStartHooks.h"
@@ -101,8 +102,8 @@ void TNewThread::Execute() {
   }
   if (FCancelled) return;
   // The thread object lives on the GUI thread, so the call runs there; the thread waits.
-  QMetaObject::invokeMethod(
-      this, [this] { ShowVersionCheckResult(); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(this, Guarded([this] { ShowVersionCheckResult(); }),
+                            Qt::BlockingQueuedConnection);
 }
 
 void TNewThread::ShowVersionCheckResult() {

@@ -9,6 +9,7 @@ const QByteArray Bom("\xEF\xBB\xBF");
 
 void TSettingsList::Clear() {
   FLines.clear();
+  FRaw.clear();
   FHadBom = false;
 }
 
@@ -34,10 +35,12 @@ QString TSettingsList::Value(const QString& name) const {
 
 void TSettingsList::SetValue(const QString& name, const QString& value) {
   const int i = IndexOfName(name);
-  if (i < 0)
-    FLines.append(name + '=' + value);
-  else
+  if (i < 0) {
+    AddLine(name + '=' + value);
+  } else {
     FLines[i] = NameOf(FLines[i]) + '=' + value;
+    FRaw[i] = QByteArray();
+  }
 }
 
 bool TSettingsList::LoadFromFile(const QString& path, QString* error) {
@@ -52,23 +55,25 @@ bool TSettingsList::LoadFromFile(const QString& path, QString* error) {
     FHadBom = true;
     data.remove(0, Bom.size());
   }
-  const QString text = QString::fromUtf8(data);
-  if (text.isEmpty()) return true;
-  FLines = text.split('\n');
-  if (FLines.last().isEmpty()) FLines.removeLast();  // the final line feed
-  for (QString& line : FLines)
-    if (line.endsWith('\r')) line.chop(1);
+  if (data.isEmpty()) return true;
+  FRaw = data.split('\n');
+  if (FRaw.last().isEmpty()) FRaw.removeLast();  // the final line feed
+  for (QByteArray& raw : FRaw) {
+    if (raw.endsWith('\r')) raw.chop(1);
+    FLines.append(QString::fromUtf8(raw));
+  }
   return true;
 }
 
 bool TSettingsList::SaveToFile(const QString& path, QString* error) const {
   QByteArray data;
   if (FHadBom) data += Bom;
-  for (const QString& line : FLines) {
-    data += line.toUtf8();
+  for (qsizetype i = 0; i < FLines.size(); ++i) {
+    data += FRaw[i].isNull() ? FLines[i].toUtf8() : FRaw[i];
     data += '\n';
   }
   QSaveFile f(path);
+  f.setDirectWriteFallback(true);
   if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
     if (error) *error = f.errorString();
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 // The settings list: ordered lines, most of them "Name=Value". Names match without regard to
-// letter case and the first matching line wins; lines the program does not know are kept.
+// letter case and the first matching line wins; lines the program does not know are kept, and a
+// line read from a file that the program does not set is written back byte for byte.
 
 #include <QString>
 #include <QStringList>
@@ -19,18 +20,24 @@ class TSettingsList {
   QString Value(const QString& name) const;
   // Replaces the value of the first matching line, or appends "name=value" at the end.
   void SetValue(const QString& name, const QString& value);
-  void AddLine(const QString& line) { FLines.append(line); }
+  void AddLine(const QString& line) {
+    FLines.append(line);
+    FRaw.append(QByteArray());
+  }
 
   // Reads a UTF-8 file (CR LF or LF line ends; a byte-order mark is remembered). A missing file
-  // leaves the list empty and answers false; so does a file that cannot be read.
+  // leaves the list empty and answers false; so does a file that cannot be read. The bytes of
+  // each line are kept beside its text, so a line that is not valid UTF-8 survives a save.
   bool LoadFromFile(const QString& path, QString* error = nullptr);
   // Writes the list as UTF-8, every line ending with a line feed, with a byte-order mark only if
   // the loaded file had one. The file is written beside the old one and renamed over it, so a
-  // failed write never leaves half a file.
+  // failed write never leaves half a file; in a folder where no file may be created, a file that
+  // may be written is written in place.
   bool SaveToFile(const QString& path, QString* error = nullptr) const;
 
  private:
   static QString NameOf(const QString& line);
   QStringList FLines;
+  QList<QByteArray> FRaw;  // the bytes a line was read as; null for a line set by the program
   bool FHadBom = false;
 };

@@ -24,6 +24,7 @@
 #include "FreeImageQt.h"
 #include "dmHead.h"
 #include "footer.h"
+#include "uApplication.h"
 #include "uCommands.h"
 #include "uDialogs.h"
 #include "uDictionary.h"
@@ -409,9 +410,9 @@ TfrmScan::TfrmScan(QWidget* parent) : QDialog(parent) {
   btnScanGo->setEnabled(false);
 
   connect(btnRefreshDeviceList, &QPushButton::clicked, this,
-          [this] { btnRefreshDeviceListClick(); });
-  connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
-  connect(btnScanGo, &QPushButton::clicked, this, [this] { btnScanGoClick(); });
+          Guarded([this] { btnRefreshDeviceListClick(); }));
+  connect(ComboBox1, &QComboBox::activated, this, Guarded([this] { ComboBox1Change(); }));
+  connect(btnScanGo, &QPushButton::clicked, this, Guarded([this] { btnScanGoClick(); }));
 
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
@@ -425,7 +426,7 @@ TfrmScan::~TfrmScan() {
 bool TfrmScan::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate && !FActivated) {
     const bool handled = QDialog::event(e);
-    FormActivate();
+    RunGuarded([this] { FormActivate(); });
     return handled;
   }
   return QDialog::event(e);

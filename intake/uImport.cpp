@@ -18,7 +18,6 @@ namespace {
 
 constexpr int ThumbSide = 170;
 constexpr int ThumbBand = 150;
-constexpr int ProgressPanel = 4;
 
 // What one page of a file gives the record besides its place in the file.
 struct TPageFacts {
@@ -33,14 +32,7 @@ class TImportProgress {
   TImportProgress(TmdSkaloWorkValue* wv, bool shown) : FWv(wv), FShown(shown) {}
 
   void Start(int files) {
-    if (!FShown) return;
-    if (QProgressBar* bar = FWv->ProgressBar) {
-      bar->setValue(0);
-      bar->show();
-    }
-    if (FWv->StatusBar) FWv->StatusBar->SetPanelOwnerDraw(ProgressPanel, true);
-    Broadcast<TFooterWindow_Refresh>();
-    if (QProgressBar* bar = FWv->ProgressBar) bar->setRange(0, files);
+    if (FShown) ShowFooterProgress(FWv, files);
   }
   void SetPosition(int position) {
     if (!FShown) return;
@@ -56,14 +48,7 @@ class TImportProgress {
     Broadcast<TFooterWindow_Refresh>();
   }
   // Hides the bar and gives the panel its text back; in both modes, also after an error.
-  void Finish() {
-    if (QProgressBar* bar = FWv->ProgressBar) {
-      bar->hide();
-      bar->setValue(0);
-    }
-    if (FWv->StatusBar) FWv->StatusBar->SetPanelOwnerDraw(ProgressPanel, false);
-    Broadcast<TFooterWindow_Refresh>();
-  }
+  void Finish() { HideFooterProgress(FWv); }
 
  private:
   TmdSkaloWorkValue* FWv;

@@ -264,12 +264,13 @@ TfrmAssemblyOption::TfrmAssemblyOption(QWidget* parent) : QWidget(parent) {
   FillTranslatedLists();
 
   const auto onIndex = [this](QComboBox* list, void (TfrmAssemblyOption::*handler)()) {
-    connect(list, &QComboBox::currentIndexChanged, this, handler);
+    connect(list, &QComboBox::currentIndexChanged, this, Guarded(this, handler));
   };
   const auto onValue = [this](QSlider* bar, void (TfrmAssemblyOption::*handler)()) {
-    connect(bar, &QSlider::valueChanged, this, handler);
+    connect(bar, &QSlider::valueChanged, this, Guarded(this, handler));
   };
-  connect(DPIeditButton, &QToolButton::clicked, this, &TfrmAssemblyOption::DPIeditButtonClick);
+  connect(DPIeditButton, &QToolButton::clicked, this,
+          Guarded(this, &TfrmAssemblyOption::DPIeditButtonClick));
   onIndex(cbFormat, &TfrmAssemblyOption::cbFormatChange);
   onIndex(cbBMPUotFormat, &TfrmAssemblyOption::cbBMPUotFormatChange);
   onIndex(cbTiffOutFormat, &TfrmAssemblyOption::cbTiffOutFormatChange);
@@ -279,7 +280,7 @@ TfrmAssemblyOption::TfrmAssemblyOption(QWidget* parent) : QWidget(parent) {
   onIndex(cbJpgQuality, &TfrmAssemblyOption::cbJpgQualityChange);
   onValue(seBMPThreshold, &TfrmAssemblyOption::seBMPThresholdChange);
   onValue(seTiffThreshold, &TfrmAssemblyOption::seTiffThresholdChange);
-  connect(cbWM, &QCheckBox::toggled, this, &TfrmAssemblyOption::cbWMChange);
+  connect(cbWM, &QCheckBox::toggled, this, Guarded(this, &TfrmAssemblyOption::cbWMChange));
   onIndex(icbWM, &TfrmAssemblyOption::icbWMChange);
   onIndex(cbWMColor, &TfrmAssemblyOption::cbWMColorChange);
   onValue(seSizeWaterMark, &TfrmAssemblyOption::seSizeWaterMarkClick);

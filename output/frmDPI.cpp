@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ProjectWorkValue.h"
+#include "uApplication.h"
 #include "uDictionary.h"
 
 namespace {
@@ -64,10 +65,10 @@ TfrmDPI::TfrmDPI(TSkaloWorkValue* wv, QWidget* parent) : QDialog(parent), FWorkV
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  connect(rd1, &QRadioButton::clicked, this, &TfrmDPI::rd1Click);
-  connect(rd2, &QRadioButton::clicked, this, &TfrmDPI::rd2Click);
-  connect(rd4, &QRadioButton::clicked, this, &TfrmDPI::rd4Click);
-  connect(btnOk, &QPushButton::clicked, this, &TfrmDPI::btnOkClick);
+  connect(rd1, &QRadioButton::clicked, this, Guarded(this, &TfrmDPI::rd1Click));
+  connect(rd2, &QRadioButton::clicked, this, Guarded(this, &TfrmDPI::rd2Click));
+  connect(rd4, &QRadioButton::clicked, this, Guarded(this, &TfrmDPI::rd4Click));
+  connect(btnOk, &QPushButton::clicked, this, Guarded(this, &TfrmDPI::btnOkClick));
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
   FormCreate();

@@ -12,17 +12,6 @@
 
 namespace {
 
-QString ProgramFolder(const TOcrWorkerOptions& options) {
-  QString dir =
-      options.ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.ProgramDir;
-  if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
-  return dir;
-}
-
-void ShowWorkerMissing(const QString& folder) {
-  ShowMessage("File " + folder + " pagereader" + " not found!");
-}
-
 // The first line of the output without its line break.
 QByteArray AnswerLine(const QByteArray& output) {
   qsizetype end = 0;
@@ -56,13 +45,27 @@ QString DecodeHexText(const QString& answer) {
   return QString::fromUtf8(bytes);
 }
 
-QString RunOcrWorker(const QString& command, const QString& arg2, const QString& arg3,
-                     const TOcrWorkerOptions& options) {
-  const QString folder = ProgramFolder(options);
-  const QString program = folder + "pagereader";
-  if (!QFileInfo(program).isFile()) {  // links followed
-    ShowWorkerMissing(folder);
-    return {};
+QString OcrWorkerFolder(const TOcrWorkerOptions& options) {
+  QString dir =
+      options.ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.ProgramDir;
+  if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+  return dir;
+}
+
+bool OcrWorkerExists(const TOcrWorkerOptions& options) {
+  return QFileInfo(OcrWorkerFolder(options) + "pagereader").isFile();  // links followed
+}
+
+void ShowOcrWorkerMissing(const TOcrWorkerOptions& options) {
+  ShowMessage("File " + OcrWorkerFolder(options) + " pagereader" + " not found!");
+}
+
+TOcrWorkerRun CallOcrWorker(const QString& command, const QString& arg2, const QString& arg3,
+                            const TOcrWorkerOptions& options) {
+  TOcrWorkerRun run;
+  if (!OcrWorkerExists(options)) {
+    run.Outcome = TOcrWorkerOutcome::Missing;
+    return run;
   }
 
   // The engine needs the C locale: the caller's LC_ALL is replaced, not merely followed.
@@ -71,25 +74,38 @@ QString RunOcrWorker(const QString& command, const QString& arg2, const QString&
   env.insert("LC_ALL", "C");
 
   QProcess process;
-  process.setProgram(program);
+  process.setProgram(OcrWorkerFolder(options) + "pagereader");
   process.setArguments({command, arg2, arg3});
   process.setProcessEnvironment(env);
   process.setStandardInputFile(QProcess::nullDevice());
   process.setStandardErrorFile(QProcess::nullDevice());
   process.start(QIODevice::ReadOnly);
   if (!process.waitForStarted(-1)) {
-    ShowWorkerMissing(folder);
-    return {};
+    run.Outcome = TOcrWorkerOutcome::NotStarted;
+    run.Error = process.errorString();
+    return run;
   }
   const int timeout =
       command == QLatin1String("getOCR4version") ? options.VersionTimeoutMs : options.PageTimeoutMs;
   if (!process.waitForFinished(timeout) && process.state() != QProcess::NotRunning) {
     process.kill();
     process.waitForFinished(-1);
-    return {};
+    run.Outcome = TOcrWorkerOutcome::NoAnswer;
+    return run;
   }
+  // A worker ended by a signal has not answered, whatever it wrote before.
+  if (process.exitStatus() == QProcess::CrashExit) run.Outcome = TOcrWorkerOutcome::NoAnswer;
   const QByteArray line = AnswerLine(process.readAllStandardOutput());
-  return DecodeHexText(QString::fromLatin1(line));
+  run.Text = DecodeHexText(QString::fromLatin1(line));
+  return run;
+}
+
+QString RunOcrWorker(const QString& command, const QString& arg2, const QString& arg3,
+                     const TOcrWorkerOptions& options) {
+  const TOcrWorkerRun run = CallOcrWorker(command, arg2, arg3, options);
+  if (run.Outcome == TOcrWorkerOutcome::Missing || run.Outcome == TOcrWorkerOutcome::NotStarted)
+    ShowOcrWorkerMissing(options);
+  return run.Text;
 }
 
 void DetectOcrEngine(TmdSkaloWorkValue* workValue, const TOcrWorkerOptions& options) {

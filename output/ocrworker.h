@@ -15,11 +15,38 @@ struct TOcrWorkerOptions {
   int PageTimeoutMs = 300'000;    // any other command (one page)
 };
 
+// How one run of pagereader went.
+enum class TOcrWorkerOutcome {
+  Answered,    // it ended by itself; Text is its decoded answer (empty when it wrote nothing)
+  Missing,     // there is no file named pagereader in the folder
+  NotStarted,  // the file is there but could not be started; Error says why
+  NoAnswer,    // it ran past its time-out (killed, Text empty) or was ended by a signal (Text
+               // is what it wrote before)
+};
+
+struct TOcrWorkerRun {
+  TOcrWorkerOutcome Outcome = TOcrWorkerOutcome::Answered;
+  QString Text;
+  QString Error;
+};
+
+// The folder of pagereader with a trailing "/".
+QString OcrWorkerFolder(const TOcrWorkerOptions& options = {});
+// True when a file named pagereader is in that folder (links followed).
+bool OcrWorkerExists(const TOcrWorkerOptions& options = {});
+// Shows "File <folder> pagereader not found!".
+void ShowOcrWorkerMissing(const TOcrWorkerOptions& options = {});
+
 // Runs pagereader with exactly these three arguments (empty strings included), the caller's
 // environment with LC_ALL replaced by "LC_ALL=C", standard input and standard error on the null
-// device, and answers the decoded line it wrote. A pagereader that is missing or cannot be started
-// shows "File <folder>/ pagereader not found!" and answers empty; so does one that runs past its
-// time-out (it is killed). An answer that is not hexadecimal raises EConvertError.
+// device, and tells how the run went; shows nothing. An answer that is not hexadecimal raises
+// EConvertError.
+TOcrWorkerRun CallOcrWorker(const QString& command, const QString& arg2, const QString& arg3,
+                            const TOcrWorkerOptions& options = {});
+
+// CallOcrWorker, answering the decoded line. A pagereader that is missing or cannot be started
+// shows "File <folder>/ pagereader not found!" and answers empty; one that gives no answer
+// answers empty too.
 QString RunOcrWorker(const QString& command, const QString& arg2, const QString& arg3,
                      const TOcrWorkerOptions& options = {});
 

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "ProjectWorkValue.h"
+#include "uApplication.h"
 #include "uDictionary.h"
 #include "uOutputNames.h"
 #include "uSettingsList.h"
@@ -104,6 +105,7 @@ TfrmSaveAs::TfrmSaveAs(TmdSkaloWorkValue* wv, QWidget* parent) : QDialog(parent)
   SpeedButton4 = NewButton("SpeedButton4", "+", rows);
   lbSavePreviewFileName = new QLabel(rows);
   lbSavePreviewFileName->setObjectName("lbSavePreviewFileName");
+  lbSavePreviewFileName->setTextFormat(Qt::PlainText);
 
   pnlFileExists = new QWidget(rows);
   pnlFileExists->setObjectName("pnlFileExists");
@@ -112,6 +114,7 @@ TfrmSaveAs::TfrmSaveAs(TmdSkaloWorkValue* wv, QWidget* parent) : QDialog(parent)
   Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
   lbSaveMessageFileExists = new QLabel("A file with the same name already exists", pnlFileExists);
   lbSaveMessageFileExists->setObjectName("lbSaveMessageFileExists");
+  lbSaveMessageFileExists->setTextFormat(Qt::PlainText);
   lbSaveMessageFileExists->setCursor(Qt::PointingHandCursor);
   lbSaveMessageFileExists->setStyleSheet("color: rgb(0, 102, 204); text-decoration: underline;");
   lbSaveMessageFileExists->installEventFilter(this);
@@ -140,6 +143,7 @@ TfrmSaveAs::TfrmSaveAs(TmdSkaloWorkValue* wv, QWidget* parent) : QDialog(parent)
 
   lbJpgQuality = new QLabel("Image quality", rows);
   lbJpgQuality->setObjectName("lbJpgQuality");
+  lbJpgQuality->setTextFormat(Qt::PlainText);
   cbJpgQuality = new QComboBox(rows);
   cbJpgQuality->setObjectName("cbJpgQuality");
 
@@ -179,21 +183,25 @@ TfrmSaveAs::TfrmSaveAs(TmdSkaloWorkValue* wv, QWidget* parent) : QDialog(parent)
   layout->addLayout(buttons);
 
   connect(memoSaveFileName, &QPlainTextEdit::textChanged, this,
-          &TfrmSaveAs::memoSaveFileNameChange);
+          Guarded(this, &TfrmSaveAs::memoSaveFileNameChange));
   connect(memoSaveSelectFolder, &QPlainTextEdit::textChanged, this,
-          &TfrmSaveAs::memoSaveSelectFolderChange);
-  connect(cbSaveUseDateTime, &QCheckBox::toggled, this, &TfrmSaveAs::cbSaveUseDateTimeClick);
+          Guarded(this, &TfrmSaveAs::memoSaveSelectFolderChange));
+  connect(cbSaveUseDateTime, &QCheckBox::toggled, this,
+          Guarded(this, &TfrmSaveAs::cbSaveUseDateTimeClick));
   connect(cbSaveUseNumberPagesValuesFileName, &QCheckBox::toggled, this,
-          &TfrmSaveAs::cbSaveUseNumberPagesValuesFileNameClick);
-  connect(edtSavePages, &QLineEdit::textChanged, this, &TfrmSaveAs::edtSavePagesChange);
-  connect(rbt0, &QRadioButton::toggled, this, &TfrmSaveAs::rbt0Change);
-  connect(rbt1, &QRadioButton::toggled, this, &TfrmSaveAs::rbt1Change);
-  connect(cbJpgQuality, &QComboBox::currentIndexChanged, this, &TfrmSaveAs::cbJpgQualityChange);
-  connect(SpeedButton1, &QToolButton::clicked, this, &TfrmSaveAs::SpeedButton1Click);
-  connect(SpeedButton3, &QToolButton::clicked, this, &TfrmSaveAs::SpeedButton3Click);
-  connect(SpeedButton4, &QToolButton::clicked, this, &TfrmSaveAs::SpeedButton4Click);
-  connect(btnSaveOk, &QPushButton::clicked, this, &TfrmSaveAs::btnSaveOkClick);
-  connect(btnSaveCancel, &QPushButton::clicked, this, &TfrmSaveAs::btnSaveCancelClick);
+          Guarded(this, &TfrmSaveAs::cbSaveUseNumberPagesValuesFileNameClick));
+  connect(edtSavePages, &QLineEdit::textChanged, this,
+          Guarded(this, &TfrmSaveAs::edtSavePagesChange));
+  connect(rbt0, &QRadioButton::toggled, this, Guarded(this, &TfrmSaveAs::rbt0Change));
+  connect(rbt1, &QRadioButton::toggled, this, Guarded(this, &TfrmSaveAs::rbt1Change));
+  connect(cbJpgQuality, &QComboBox::currentIndexChanged, this,
+          Guarded(this, &TfrmSaveAs::cbJpgQualityChange));
+  connect(SpeedButton1, &QToolButton::clicked, this, Guarded(this, &TfrmSaveAs::SpeedButton1Click));
+  connect(SpeedButton3, &QToolButton::clicked, this, Guarded(this, &TfrmSaveAs::SpeedButton3Click));
+  connect(SpeedButton4, &QToolButton::clicked, this, Guarded(this, &TfrmSaveAs::SpeedButton4Click));
+  connect(btnSaveOk, &QPushButton::clicked, this, Guarded(this, &TfrmSaveAs::btnSaveOkClick));
+  connect(btnSaveCancel, &QPushButton::clicked, this,
+          Guarded(this, &TfrmSaveAs::btnSaveCancelClick));
 
   FormCreate();
 }
@@ -381,17 +389,17 @@ void TfrmSaveAs::lbSaveMessageFileExistsClick() {
 bool TfrmSaveAs::eventFilter(QObject* watched, QEvent* event) {
   // A new width wraps the text anew.
   if (event->type() == QEvent::Resize && !FTidying) {
-    if (watched == memoSaveSelectFolder) TidyMemo(memoSaveSelectFolder);
-    if (watched == memoSaveFileName) TidyMemo(memoSaveFileName);
+    if (watched == memoSaveSelectFolder) RunGuarded([this] { TidyMemo(memoSaveSelectFolder); });
+    if (watched == memoSaveFileName) RunGuarded([this] { TidyMemo(memoSaveFileName); });
   }
   if (event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     if (watched == memoSaveSelectFolder->viewport()) {
-      memoSaveSelectFolderClick();
+      RunGuarded([this] { memoSaveSelectFolderClick(); });
       return true;
     }
     if (watched == lbSaveMessageFileExists) {
-      lbSaveMessageFileExistsClick();
+      RunGuarded([this] { lbSaveMessageFileExistsClick(); });
       return true;
     }
   }

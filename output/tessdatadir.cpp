@@ -50,10 +50,15 @@ QString OcrLanguageList(const QString& setting) {
 }
 
 bool IsInstalledOcrLanguage(const QString& tessdataDir, const QString& setting) {
-  if (setting.isEmpty() || tessdataDir.isEmpty()) return false;
+  if (setting.isEmpty()) return false;
   const QString name = IsEngSetting(setting) ? QStringLiteral("eng") : setting;
   if (name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.'))) return false;
   QString dir = tessdataDir;
+  if (dir.isEmpty()) {
+    // The engine, given no folder, reads TESSDATA_PREFIX, else its own built-in folder.
+    dir = qEnvironmentVariable("TESSDATA_PREFIX");
+    if (dir.isEmpty()) return true;
+  }
   if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
   return QFileInfo(dir + name + ".traineddata").isFile();
 }

@@ -18,7 +18,11 @@ QString FindTessdataDir(const QString& version, const QString& fixedDir = kTessd
 // followed by the setting.
 QString OcrLanguageList(const QString& setting);
 
-// True when the setting names a language data file ("<setting>.traineddata", or
-// "eng.traineddata" for ENG in any letter case) in the data folder. Only such a setting is handed
-// to the engine, so that no other text reaches the engine's language parser.
+// Whether the language of a setting is installed, for pagereader and the in-process recognition
+// alike. With a data folder, the language is installed when its data file ("<setting>.traineddata",
+// or "eng.traineddata" for ENG in any letter case) is there. Without one (empty: the engine gets
+// the empty folder and looks for its data itself), the file is looked for in $TESSDATA_PREFIX
+// when that is set, else the language is taken as given. An empty setting, or one that is no
+// plain file name (a "/", a leading "."), is never installed, so that no other text reaches the
+// engine's language parser.
 bool IsInstalledOcrLanguage(const QString& tessdataDir, const QString& setting);

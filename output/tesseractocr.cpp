@@ -273,6 +273,16 @@ void UnloadLeptonicaLibrary() {
   Lept = {};
 }
 
+void LoadOcrLibraries() {
+  LoadLeptonicaLibrary();
+  LoadTesseractLibrary();
+}
+
+void UnloadOcrLibraries() {
+  UnloadTesseractLibrary();
+  UnloadLeptonicaLibrary();
+}
+
 bool LeptonicaLibraryLoaded() {
   return LeptonicaLibHandle.Loaded();
 }

@@ -31,6 +31,9 @@ void LoadLeptonicaLibrary();
 void LoadTesseractLibrary();
 void UnloadTesseractLibrary();
 void UnloadLeptonicaLibrary();
+// Both libraries in their order: Leptonica, then Tesseract; unloaded the other way round.
+void LoadOcrLibraries();
+void UnloadOcrLibraries();
 
 bool LeptonicaLibraryLoaded();
 bool TesseractLibraryLoaded();

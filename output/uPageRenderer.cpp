@@ -73,37 +73,87 @@ FIBITMAP* Converted(const TFreeImageBitmap& converted, FIBITMAP* page, bool aske
   return page;
 }
 
+// The decoded page file as a QImage; throws when there is none.
+QImage DecodedPage(const QString& FileName, FIBITMAP* dib) {
+  QImage page = dib ? FreeImageToQImage(dib) : QImage();
+  if (page.isNull() || page.width() == 0 || page.height() == 0)
+    throw EPageRenderError(QString("Cannot read the page file \"%1\"").arg(FileName));
+  return page;
+}
+
+// The part of a w x h page inside the frame (x0, y0)-(x1, y1) in pixels, right and bottom
+// exclusive; empty when none of it is.
+QRect FrameOnPage(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t w, int32_t h) {
+  const int32_t left = std::clamp(x0, 0, w);
+  const int32_t top = std::clamp(y0, 0, h);
+  return QRect(left, top, std::clamp(x1, left, w) - left, std::clamp(y1, top, h) - top);
+}
+
+// A page that is neither turned nor adjusted goes from its file to the scaling as a FreeImage
+// bitmap (cut with FreeImage_Copy), without the copies into a QImage and back: the result is the
+// same. Only for the depths whose copies are exact both ways; false (render untouched) otherwise.
+bool ScaledWithoutCopies(TSkaloWorkValue* wv, FIBITMAP* page, const std::array<int32_t, 4>& frame,
+                         int32_t SourceDpi, int32_t PageNumber, QImage& render) {
+  if (wv->CurRotate != 0 || wv->GetBrightness() != 0 || wv->GetContrast() != 0) return false;
+  if (!page || FreeImage_GetImageType(page) != FIT_BITMAP) return false;
+  const unsigned bpp = FreeImage_GetBPP(page);
+  if (bpp != 8 && bpp != 24 && bpp != 32) return false;
+  const int32_t w = int32_t(FreeImage_GetWidth(page));
+  const int32_t h = int32_t(FreeImage_GetHeight(page));
+  const QRect cut = FrameOnPage(frame[0], frame[1], frame[2], frame[3], w, h);
+  if (cut.isEmpty()) return false;  // the other path reports it
+  TFreeImageBitmap cropped;
+  if (cut != QRect(0, 0, w, h)) {
+    cropped.reset(FreeImage_Copy(page, cut.left(), cut.top(), cut.left() + cut.width(),
+                                 cut.top() + cut.height()));
+    if (!cropped) return false;
+  }
+  ResizeFreeImageForOutput(cropped ? cropped.get() : page, render, wv->OutputDpi, SourceDpi,
+                           wv->OutputPageWidth, wv->AddOrg, wv->OrgText, wv->AddPageNumber,
+                           wv->PageNumberName, PageNumber);
+  return true;
+}
+
 // Steps 1 to 6 of a render: the page loaded, turned, cut, adjusted and scaled for output.
 QImage PreparePage(TSkaloWorkValue* wv, const QString& FileName, int32_t PageIndex, long double X0,
                    long double Y0, long double X1, long double Y1, int32_t SourceDpi,
                    int32_t PageNumber) {
   wv->FieldCrop = 0;
   const int32_t dpi = UsableResolution(SourceDpi);
-  const int32_t xp0 = MillimetresToPixels(X0, dpi), yp0 = MillimetresToPixels(Y0, dpi);
-  const int32_t xp1 = MillimetresToPixels(X1, dpi), yp1 = MillimetresToPixels(Y1, dpi);
-
-  QImage page;
-  LoadSourcePage(FileName, PageIndex, page);
-  if (wv->CurRotate != 0) TDrawCurrentImage().RotateBitmap(page, wv->CurRotate);
-
-  // The frame is in the coordinates of the turned page; only its part inside the image is cut.
-  const int32_t left = std::clamp(xp0, 0, page.width());
-  const int32_t top = std::clamp(yp0, 0, page.height());
-  const int32_t w = std::clamp(xp1, left, page.width()) - left;
-  const int32_t h = std::clamp(yp1, top, page.height()) - top;
-  if (w <= 0 || h <= 0)
-    throw EPageRenderError(QString("The crop frame of page %1 lies outside its image \"%2\"")
-                               .arg(PageNumber)
-                               .arg(FileName));
-  TDrawCurrentImage().CropBitmap(page, left, left + w, top, top + h);
-
-  TDrawCurrentImage().BrightnessContrast(page, 0, page.width(), 0, page.height(), wv->GetContrast(),
-                                         wv->GetBrightness(), 4);
+  const std::array<int32_t, 4> frame = {MillimetresToPixels(X0, dpi), MillimetresToPixels(Y0, dpi),
+                                        MillimetresToPixels(X1, dpi), MillimetresToPixels(Y1, dpi)};
 
   QImage render;
-  TDrawCurrentImage().ResizeForOutput(std::move(page), render, wv->OutputDpi, SourceDpi,
-                                      wv->OutputPageWidth, wv->AddOrg, wv->OrgText,
-                                      wv->AddPageNumber, wv->PageNumberName, PageNumber);
+  // A page of a TIFF file is decoded by LoadSourcePage; any other file is decoded here once.
+  const FREE_IMAGE_FORMAT fif = FileTypeByContent(FileName);
+  TFreeImageBitmap whole;
+  if (fif != FIF_TIFF) whole = LoadFreeImage(FileName, fif);
+  if (!ScaledWithoutCopies(wv, whole.get(), frame, SourceDpi, PageNumber, render)) {
+    QImage page;
+    if (fif == FIF_TIFF)
+      LoadSourcePage(FileName, PageIndex, page);
+    else
+      page = DecodedPage(FileName, whole.get());
+    whole.reset();
+    if (wv->CurRotate != 0) TDrawCurrentImage().RotateBitmap(page, wv->CurRotate);
+
+    // The frame is in the coordinates of the turned page; only its part inside the image is cut.
+    const QRect cut =
+        FrameOnPage(frame[0], frame[1], frame[2], frame[3], page.width(), page.height());
+    if (cut.isEmpty())
+      throw EPageRenderError(QString("The crop frame of page %1 lies outside its image \"%2\"")
+                                 .arg(PageNumber)
+                                 .arg(FileName));
+    if (cut != page.rect())
+      TDrawCurrentImage().CropBitmap(page, cut.left(), cut.left() + cut.width(), cut.top(),
+                                     cut.top() + cut.height());
+
+    TDrawCurrentImage().BrightnessContrast(page, 0, page.width(), 0, page.height(),
+                                           wv->GetContrast(), wv->GetBrightness(), 4);
+    TDrawCurrentImage().ResizeForOutput(std::move(page), render, wv->OutputDpi, SourceDpi,
+                                        wv->OutputPageWidth, wv->AddOrg, wv->OrgText,
+                                        wv->AddPageNumber, wv->PageNumberName, PageNumber);
+  }
   if (render.isNull())
     throw EPageRenderError(
         QString("Page %1 has no size at %2 dpi").arg(PageNumber).arg(wv->OutputDpi));
@@ -154,13 +204,10 @@ void LoadSourcePage(const QString& FileName, int32_t PageIndex, QImage& Dst) {
     if (!page)
       throw EPageRenderError(
           QString("The file \"%1\" has no page %2").arg(FileName).arg(PageIndex + 1));
-    Dst = FreeImageToQImage(page.Get());
+    Dst = DecodedPage(FileName, page.Get());
   } else {
-    const TFreeImageBitmap dib = LoadFreeImage(FileName, fif);
-    Dst = dib ? FreeImageToQImage(dib.get()) : QImage();
+    Dst = DecodedPage(FileName, LoadFreeImage(FileName, fif).get());
   }
-  if (Dst.isNull() || Dst.width() == 0 || Dst.height() == 0)
-    throw EPageRenderError(QString("Cannot read the page file \"%1\"").arg(FileName));
 }
 
 bool SavePageFile(TSkaloWorkValue* wv, FIBITMAP* Page, int32_t PageNumber) {

@@ -37,11 +37,9 @@ int main(int argc, char** argv) {
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromUtf8(argv[i]);
   try {
-    LoadLeptonicaLibrary();
-    LoadTesseractLibrary();
+    LoadOcrLibraries();
     const int status = WorkerMain(arguments);
-    UnloadTesseractLibrary();
-    UnloadLeptonicaLibrary();
+    UnloadOcrLibraries();
     return status;
   } catch (const std::exception& e) {
     return ReportUnhandled(e.what());

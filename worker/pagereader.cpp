@@ -2,12 +2,10 @@
 
 #include <cstdio>
 
-#include "tessdatadir.h"
+#include "ocrpage.h"
 #include "tesseractocr.h"
 
 namespace {
-
-constexpr uint8_t kDefaultEngineMode = 3;
 
 void WriteAnswerLine(const QString& text) {
   const QByteArray line = EncodeHexText(text) + '\n';
@@ -20,14 +18,9 @@ QString Argument(const QStringList& arguments, int index) {
 }
 
 void AnswerPageText(const QString& imagePath, const QString& setting) {
-  TTesseractInstanceScope engine;
-  if (setting.isEmpty()) return;
-  const QString dataDir = FindTessdataDir(engine->EngineVersion());
-  // Only the name of an installed language data file reaches the engine.
-  if (!IsInstalledOcrLanguage(dataDir, setting)) return;
-  if (!engine->InitEngine(dataDir, OcrLanguageList(setting), kDefaultEngineMode)) return;
-  engine->SetImageFile(imagePath);
-  WriteAnswerLine(engine->RecognizeText());
+  TTesseractInstanceScope engine;  // created even for an empty setting: no library, status 217
+  if (const std::optional<QString> text = RecognizePageFile(*engine, imagePath, setting))
+    WriteAnswerLine(*text);
 }
 
 }  // namespace

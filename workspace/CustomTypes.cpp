@@ -468,13 +468,27 @@ void TDrawCurrentImage::ResizeForOutput(QImage&& Src, QImage& Dst, int32_t Outpu
                                         int32_t SourceDpi, int32_t MaxWidth, bool AddOrg,
                                         const QString& OrgText, bool AddPageNumber,
                                         const QString& PageNumberName, int32_t PageNumber) const {
-  const TOutputSize size = OutputSizeFor(Src.width(), Src.height(), OutputDpi, SourceDpi, MaxWidth);
-  const bool caption = AddOrg || AddPageNumber;
-  const int height = caption ? size.Height + 2 * size.CaptionLine : size.Height;
   const TFreeImageBitmap page = QImageToFreeImage(Src);
   Src = QImage();
-  const TFreeImageBitmap scaled(page && size.Width > 0 && height > 0
-                                    ? FreeImage_Rescale(page.get(), size.Width, height, FILTER_BOX)
+  if (!page) {
+    Dst = QImage();
+    return;
+  }
+  ResizeFreeImageForOutput(page.get(), Dst, OutputDpi, SourceDpi, MaxWidth, AddOrg, OrgText,
+                           AddPageNumber, PageNumberName, PageNumber);
+}
+
+void ResizeFreeImageForOutput(FIBITMAP* Src, QImage& Dst, int32_t OutputDpi, int32_t SourceDpi,
+                              int32_t MaxWidth, bool AddOrg, const QString& OrgText,
+                              bool AddPageNumber, const QString& PageNumberName,
+                              int32_t PageNumber) {
+  const TOutputSize size =
+      OutputSizeFor(int32_t(FreeImage_GetWidth(Src)), int32_t(FreeImage_GetHeight(Src)), OutputDpi,
+                    SourceDpi, MaxWidth);
+  const bool caption = AddOrg || AddPageNumber;
+  const int height = caption ? size.Height + 2 * size.CaptionLine : size.Height;
+  const TFreeImageBitmap scaled(Src && size.Width > 0 && height > 0
+                                    ? FreeImage_Rescale(Src, size.Width, height, FILTER_BOX)
                                     : nullptr);
   Dst = FreeImageToQImage(scaled.get());
   if (!caption || Dst.isNull() || size.FontSize <= 0) return;

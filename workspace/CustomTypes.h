@@ -160,6 +160,12 @@ struct TOutputSize {
 };
 TOutputSize OutputSizeFor(int32_t SrcWidth, int32_t SrcHeight, int32_t OutputDpi, int32_t SourceDpi,
                           int32_t MaxWidth);
+// ResizeForOutput from a FreeImage bitmap (not taken over), which the scaling works on anyway:
+// the same result as from the bitmap's QImage, without the copy into one and back.
+void ResizeFreeImageForOutput(FIBITMAP* Src, QImage& Dst, int32_t OutputDpi, int32_t SourceDpi,
+                              int32_t MaxWidth, bool AddOrg, const QString& OrgText,
+                              bool AddPageNumber, const QString& PageNumberName,
+                              int32_t PageNumber);
 
 class ICoordConvert;
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <utility>
 
+#include "uApplication.h"
+
 namespace {
 
 // The pen and brush both page views paint with.
@@ -177,9 +179,11 @@ void TViewImageContaner::ClearView() {
 void TViewImageContaner::mouseReleaseEvent(QMouseEvent* event) {
   TVisualContainer::mouseReleaseEvent(event);
   if (event->button() != Qt::LeftButton) return;
-  DisplayBitmap = SourceBitmap;
-  RefreshView();
-  if (OnChangePosVertex) OnChangePosVertex(this, SelectedIndex);
+  RunGuarded([this] {
+    DisplayBitmap = SourceBitmap;
+    RefreshView();
+    if (OnChangePosVertex) OnChangePosVertex(this, SelectedIndex);
+  });
 }
 
 void TViewImageContaner::keyPressEvent(QKeyEvent* event) {

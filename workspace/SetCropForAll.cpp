@@ -29,7 +29,7 @@ TfrmSetCropForAll::TfrmSetCropForAll(TmdSkaloWorkValue* workValue, QWidget* pare
   btnfrmSetCropForAllOK->setDefault(true);
   btnfrmSetCropForAllOK->setGeometry(492 - 16 - 2 * 110 - 8, 80, 110, 30);
   connect(btnfrmSetCropForAllOK, &QPushButton::clicked, this,
-          &TfrmSetCropForAll::btnfrmSetCropForAllOKClick);
+          Guarded(this, &TfrmSetCropForAll::btnfrmSetCropForAllOKClick));
 
   btnfrmSetCropForAllCancel = new QPushButton(this);
   btnfrmSetCropForAllCancel->setObjectName("btnfrmSetCropForAllCancel");

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "CustomTypes.h"
+#include "uApplication.h"
 
 namespace {
 
@@ -36,9 +37,9 @@ TVisualContainer::TVisualContainer(QWidget* owner) : QAbstractScrollArea(owner) 
   CellWidthMM = cell.X;
   CellHeightMM = cell.Y;
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, this,
-          [this](int v) { ScrollBarMoved(Qt::Horizontal, v); });
+          Guarded([this](int v) { ScrollBarMoved(Qt::Horizontal, v); }));
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
-          [this](int v) { ScrollBarMoved(Qt::Vertical, v); });
+          Guarded([this](int v) { ScrollBarMoved(Qt::Vertical, v); }));
 }
 
 TVisualContainer::~TVisualContainer() {
@@ -150,16 +151,16 @@ void TVisualContainer::ScrollBarMoved(Qt::Orientation orientation, int value) {
 
 void TVisualContainer::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  UpdateScrollBars();
+  RunGuarded([this] { UpdateScrollBars(); });
 }
 
 void TVisualContainer::showEvent(QShowEvent* event) {
   QAbstractScrollArea::showEvent(event);
-  UpdateScrollBars();
+  RunGuarded([this] { UpdateScrollBars(); });
 }
 
 void TVisualContainer::wheelEvent(QWheelEvent* event) {
-  SetVScrollPos(VScrollPos - Round(PixelsToMM(event->angleDelta().y())));
+  RunGuarded([&] { SetVScrollPos(VScrollPos - Round(PixelsToMM(event->angleDelta().y()))); });
   event->accept();
 }
 
@@ -305,11 +306,16 @@ void TVisualContainer::LeftButtonDown(const QPoint& at) {
 
 void TVisualContainer::mousePressEvent(QMouseEvent* event) {
   QAbstractScrollArea::mousePressEvent(event);
-  if (event->button() == Qt::LeftButton) LeftButtonDown(event->position().toPoint());
+  if (event->button() == Qt::LeftButton)
+    RunGuarded([&] { LeftButtonDown(event->position().toPoint()); });
   event->accept();
 }
 
 void TVisualContainer::mouseDoubleClickEvent(QMouseEvent* event) {
+  RunGuarded([&] { MouseDoubleClick(event); });
+}
+
+void TVisualContainer::MouseDoubleClick(QMouseEvent* event) {
   // A double click is also the second press of the button.
   if (event->button() == Qt::LeftButton) LeftButtonDown(event->position().toPoint());
   const QPoint at = event->position().toPoint();
@@ -324,6 +330,10 @@ void TVisualContainer::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TVisualContainer::mouseMoveEvent(QMouseEvent* event) {
+  RunGuarded([&] { MouseMove(event); });
+}
+
+void TVisualContainer::MouseMove(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
   const QPoint at = event->position().toPoint();
   Qt::CursorShape cursor = Qt::ArrowCursor;
@@ -405,8 +415,10 @@ void TVisualContainer::EditStep(TMMPoint P) {
 void TVisualContainer::mouseReleaseEvent(QMouseEvent* event) {
   QAbstractScrollArea::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton && Editing) {
-    if (CurrentObject) CurrentObject->SendObjectMessage(VOM_END_DRAG, 0, 0);
-    EndEdit();
+    RunGuarded([this] {
+      if (CurrentObject) CurrentObject->SendObjectMessage(VOM_END_DRAG, 0, 0);
+      EndEdit();
+    });
   }
   event->accept();
 }
@@ -414,6 +426,10 @@ void TVisualContainer::mouseReleaseEvent(QMouseEvent* event) {
 // ---- keyboard ---------------------------------------------------------------------------------
 
 void TVisualContainer::keyPressEvent(QKeyEvent* event) {
+  RunGuarded([&] { KeyPress(event); });
+}
+
+void TVisualContainer::KeyPress(QKeyEvent* event) {
   const int key = event->key();
   if (key == Qt::Key_Delete) {
     if (SelectedIndex >= 0) {
@@ -498,7 +514,7 @@ void TVisualContainer::NavigationKey(int key) {
 
 void TVisualContainer::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
-  Paint(painter);
+  RunGuarded([&] { Paint(painter); });
 }
 
 void TVisualContainer::Paint(QPainter& Painter) {

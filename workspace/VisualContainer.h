@@ -126,6 +126,10 @@ class TVisualContainer : public QAbstractScrollArea, public ICoordConvert {
   void LeftButtonDown(const QPoint& at);
   void EditStep(TMMPoint P);
   void NavigationKey(int key);
+  // The bodies of the mouse and key handlers, run guarded.
+  void MouseMove(QMouseEvent* event);
+  void MouseDoubleClick(QMouseEvent* event);
+  void KeyPress(QKeyEvent* event);
   void ScrollBarMoved(Qt::Orientation orientation, int value);
   TBorderStyle FBorderStyle = TBorderStyle::bsNone;
   bool FUpdatingBars = false;

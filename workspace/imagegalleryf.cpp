@@ -13,6 +13,7 @@
 
 #include "CustomTypes.h"
 #include "dmHead.h"
+#include "uApplication.h"
 #include "uDialogs.h"
 #include "uCommands.h"
 #include "uDictionary.h"
@@ -403,32 +404,45 @@ TfrmImageGallery::TfrmImageGallery(QWidget* parent) : QWidget(parent) {
     timer->setSingleShot(true);
   }
 
-  connect(ListView1, &TGalleryListView::MouseUp, this, &TfrmImageGallery::ListView1MouseUp);
+  connect(ListView1, &TGalleryListView::MouseUp, this,
+          Guarded(this, &TfrmImageGallery::ListView1MouseUp));
   connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          [this](const QItemSelection& selected) { ListView1SelectItem(!selected.isEmpty()); });
-  connect(
-      ListViewAssembly->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-      [this](const QItemSelection& selected) { ListViewAssemblySelectItem(!selected.isEmpty()); });
+          Guarded([this](const QItemSelection& selected) {
+            ListView1SelectItem(!selected.isEmpty());
+          }));
+  connect(ListViewAssembly->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          Guarded([this](const QItemSelection& selected) {
+            ListViewAssemblySelectItem(!selected.isEmpty());
+          }));
   ListView1->setDragDropMode(QAbstractItemView::DragDrop);
   ListView1->FOnDragOver = [this](QObject* source) { return ListView1DragOver(source); };
-  ListView1->FOnDragDrop = [this](QPoint point) { ListView1DragDrop(point); };
-  connect(ListView1, &TGalleryListView::MouseDown, this, &TfrmImageGallery::ListView1MouseDown);
-  connect(ListView1, &TGalleryListView::DblClick, this, &TfrmImageGallery::ListView1DblClick);
-  connect(acnImageDelete, &QAction::triggered, this, &TfrmImageGallery::acnImageDeleteExecute);
-  connect(acnImageUP, &QAction::triggered, this, &TfrmImageGallery::acnImageUPExecute);
-  connect(acnImageDown, &QAction::triggered, this, &TfrmImageGallery::acnImageDownExecute);
+  ListView1->FOnDragDrop = Guarded([this](QPoint point) { ListView1DragDrop(point); });
+  connect(ListView1, &TGalleryListView::MouseDown, this,
+          Guarded(this, &TfrmImageGallery::ListView1MouseDown));
+  connect(ListView1, &TGalleryListView::DblClick, this,
+          Guarded(this, &TfrmImageGallery::ListView1DblClick));
+  connect(acnImageDelete, &QAction::triggered, this,
+          Guarded(this, &TfrmImageGallery::acnImageDeleteExecute));
+  connect(acnImageUP, &QAction::triggered, this,
+          Guarded(this, &TfrmImageGallery::acnImageUPExecute));
+  connect(acnImageDown, &QAction::triggered, this,
+          Guarded(this, &TfrmImageGallery::acnImageDownExecute));
   connect(acnImageRotateLEFT, &QAction::triggered, this,
-          &TfrmImageGallery::acnImageRotateLEFTExecute);
+          Guarded(this, &TfrmImageGallery::acnImageRotateLEFTExecute));
   connect(acnImageRotateRIGHT, &QAction::triggered, this,
-          &TfrmImageGallery::acnImageRotateRIGHTExecute);
+          Guarded(this, &TfrmImageGallery::acnImageRotateRIGHTExecute));
   connect(acnImageRotate180, &QAction::triggered, this,
-          &TfrmImageGallery::acnImageRotate180Execute);
-  connect(acnImageOption, &QAction::triggered, this, &TfrmImageGallery::acnImageOptionExecute);
-  connect(tmrUpdatePreview, &QTimer::timeout, this, &TfrmImageGallery::tmrUpdatePreviewTimer);
+          Guarded(this, &TfrmImageGallery::acnImageRotate180Execute));
+  connect(acnImageOption, &QAction::triggered, this,
+          Guarded(this, &TfrmImageGallery::acnImageOptionExecute));
+  connect(tmrUpdatePreview, &QTimer::timeout, this,
+          Guarded(this, &TfrmImageGallery::tmrUpdatePreviewTimer));
   connect(tmrUpdatePreviewAssebly, &QTimer::timeout, this,
-          &TfrmImageGallery::tmrUpdatePreviewAsseblyTimer);
-  connect(btnCheckAll, &QToolButton::clicked, this, &TfrmImageGallery::btnCheckAllClick);
-  connect(btnUnCheckAll, &QToolButton::clicked, this, &TfrmImageGallery::btnUnCheckAllClick);
+          Guarded(this, &TfrmImageGallery::tmrUpdatePreviewAsseblyTimer));
+  connect(btnCheckAll, &QToolButton::clicked, this,
+          Guarded(this, &TfrmImageGallery::btnCheckAllClick));
+  connect(btnUnCheckAll, &QToolButton::clicked, this,
+          Guarded(this, &TfrmImageGallery::btnUnCheckAllClick));
 
   FormCreate();
 }
@@ -485,10 +499,10 @@ void TfrmImageGallery::GoLocalize() {
     const QString text = UiText(t.Key);
     if (t.Action) {
       if (t.Caption) t.Action->setText(text);
-      t.Action->setToolTip(text);
+      t.Action->setToolTip(PlainToolTip(text));
     } else {
       if (t.Caption) t.Button->setText(text);
-      t.Button->setToolTip(text);
+      t.Button->setToolTip(PlainToolTip(text));
     }
   }
 }

@@ -129,7 +129,7 @@ TfrmImageViewer::TfrmImageViewer(QWidget* parent) : QWidget(parent) {
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   tsOCRViewer->layout()->addWidget(Memo1);
   pcIMG->setCurrentWidget(tsOCRViewer);
-  connect(pcIMG, &QStackedWidget::currentChanged, this, [this] { pcIMGChange(); });
+  connect(pcIMG, &QStackedWidget::currentChanged, this, Guarded([this] { pcIMGChange(); }));
   layout->addWidget(pcIMG, 1);
 
   pnlFooterImgViewer = new QWidget(this);
@@ -151,12 +151,17 @@ TfrmImageViewer::TfrmImageViewer(QWidget* parent) : QWidget(parent) {
   tbShowOnlyImage = AddButton("tbShowOnlyImage", 2);
   tbShowOnlyImage->setCheckable(true);
   btnSetCropForAll = AddButton("btnSetCropForAll", 1);
-  connect(btnSource, &QToolButton::clicked, this, &TfrmImageViewer::btnSourceClick);
-  connect(btnSource21, &QToolButton::clicked, this, &TfrmImageViewer::btnSource21Click);
-  connect(btnSource12, &QToolButton::clicked, this, &TfrmImageViewer::btnSource12Click);
-  connect(btnNewSource, &QToolButton::clicked, this, &TfrmImageViewer::btnNewSourceClick);
-  connect(tbShowOnlyImage, &QToolButton::clicked, this, &TfrmImageViewer::tbShowOnlyImageClick);
-  connect(btnSetCropForAll, &QToolButton::clicked, this, &TfrmImageViewer::btnSetCropForAllClick);
+  connect(btnSource, &QToolButton::clicked, this, Guarded(this, &TfrmImageViewer::btnSourceClick));
+  connect(btnSource21, &QToolButton::clicked, this,
+          Guarded(this, &TfrmImageViewer::btnSource21Click));
+  connect(btnSource12, &QToolButton::clicked, this,
+          Guarded(this, &TfrmImageViewer::btnSource12Click));
+  connect(btnNewSource, &QToolButton::clicked, this,
+          Guarded(this, &TfrmImageViewer::btnNewSourceClick));
+  connect(tbShowOnlyImage, &QToolButton::clicked, this,
+          Guarded(this, &TfrmImageViewer::tbShowOnlyImageClick));
+  connect(btnSetCropForAll, &QToolButton::clicked, this,
+          Guarded(this, &TfrmImageViewer::btnSetCropForAllClick));
   FormCreate();
 }
 
@@ -170,12 +175,12 @@ QToolButton* TfrmImageViewer::AddButton(const char* name, int icon) {
 }
 
 void TfrmImageViewer::FormCreate() {
-  btnNewSource->setToolTip(UiText("btnNewSource"));
-  btnSource->setToolTip(UiText("btnSource"));
-  btnSource12->setToolTip(UiText("btnSource12"));
-  btnSource21->setToolTip(UiText("btnSource21"));
-  tbShowOnlyImage->setToolTip(UiText("tbShowOnlyImage"));
-  btnSetCropForAll->setToolTip(UiText("frmSetCropforAllCaption"));
+  btnNewSource->setToolTip(PlainToolTip(UiText("btnNewSource")));
+  btnSource->setToolTip(PlainToolTip(UiText("btnSource")));
+  btnSource12->setToolTip(PlainToolTip(UiText("btnSource12")));
+  btnSource21->setToolTip(PlainToolTip(UiText("btnSource21")));
+  tbShowOnlyImage->setToolTip(PlainToolTip(UiText("tbShowOnlyImage")));
+  btnSetCropForAll->setToolTip(PlainToolTip(UiText("frmSetCropforAllCaption")));
 }
 
 TViewImageContaner* TfrmImageViewer::PageView() const {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -39,6 +40,25 @@ class TTestHome {
   QTemporaryDir FDir;
 };
 
+// A language folder of the test's own, in place of the program's lang folder (which holds only
+// what the build put there): it starts with copies of the shipped language files, and the
+// program's own folder is used again when the object goes.
+class TTestLangFolder {
+ public:
+  TTestLangFolder();
+  ~TTestLangFolder();
+  // The folder, with a trailing "/".
+  QString Path() const { return FDir.path() + "/"; }
+
+ private:
+  QTemporaryDir FDir;
+};
+
 // Writes a file with the given bytes, creating its folder.
 void WriteFile(const QString& path, const QByteArray& data);
 QByteArray ReadFile(const QString& path);
+
+// Runs a check in a child process that is bound by the permission bits of files, as a user is
+// (for root: in a user namespace of its own, where root's right to write anywhere is gone).
+// Returns the check's answer, or nullopt when no such child could be started.
+std::optional<bool> RunBoundByFileModes(const std::function<bool()>& check);

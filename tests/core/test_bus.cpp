@@ -105,9 +105,10 @@ TEST(GuardedSlot, ShowsTheErrorAndTheProgramGoesOn) {
                    Guarded([] { throw ESkaloError("EInOutError", "disk full"); }));
   QObject::connect(&button, &QPushButton::clicked, &button, Guarded([&](bool) { ++after; }));
   QTimer::singleShot(0, &button, Guarded([] { throw std::runtime_error("timer"); }));
+  QTimer::singleShot(0, &button, Guarded([] { throw 42; }));
   button.click();
   QTest::qWait(20);
   button.click();
-  EXPECT_EQ(dialogs.Errors, QStringList({"disk full", "timer", "disk full"}));
+  EXPECT_EQ(dialogs.Errors, QStringList({"disk full", "timer", "Unknown error", "disk full"}));
   EXPECT_EQ(after, 2);
 }

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <cmath>
 #include <functional>
 
@@ -61,8 +62,9 @@ void Choose(QComboBox* list, const QString& text) {
   emit list->activated(i);
 }
 
+// The language folder the program reads: the test's own while a TTestLangFolder lives.
 QString ProgramLangDir() {
-  return QCoreApplication::applicationDirPath() + "/lang/";
+  return ProgramLangFolder();
 }
 
 }  // namespace
@@ -187,6 +189,23 @@ class LanguageEditor : public ::testing::Test {
 };
 
 }  // namespace
+
+// The editor and its language choice open in the middle of the desktop, not over the dialog
+// that opens them; the editor's check box shows its whole caption.
+TEST_F(LanguageEditor, OpensCentredOnTheDesktopWithWholeCaptions) {
+  QWidget opener;
+  opener.setGeometry(0, 0, 200, 100);
+  opener.show();
+  const QPoint desktop = QGuiApplication::primaryScreen()->availableGeometry().center();
+  TfrmLang e(&opener);
+  e.show();
+  EXPECT_LE((e.frameGeometry().center() - desktop).manhattanLength(), 8);  // frame aside
+  EXPECT_GE(e.CheckBox1->width(), e.CheckBox1->sizeHint().width());
+  EXPECT_EQ(e.CheckBox1->text(), "Open the localization folder after saving");
+  TfrmSelectLang s(&opener);
+  s.show();
+  EXPECT_LE((s.frameGeometry().center() - desktop).manhattanLength(), 8);
+}
 
 TEST_F(LanguageEditor, GridHoldsEveryTranslatableKeyByBlock) {
   TfrmLang e;
@@ -456,8 +475,8 @@ TCodeModuleSteps ProbeSteps() {
   return steps;
 }
 
-// The whole start-up with the core's dialogs installed; language files in the program's lang
-// folder under codes of their own, removed afterwards.
+// The whole start-up with the core's dialogs installed; language files in a language folder of
+// the test's own, read in place of the program's.
 class LanguageDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -489,13 +508,9 @@ class LanguageDialogs : public ::testing::Test {
     StartHooks() = TStartHooks();
     for (const QString& f : FFiles) QFile::remove(f);
   }
-  // The files of ka and ln are shared by every test of this group, which ctest runs in parallel
-  // processes: they are written only when missing or different, by renaming a whole file into
-  // place, and never removed. A test that removes its file uses a code of its own.
   void WriteLanguage(const QString& code, const QByteArray& text, bool own = false) {
     const QString path = ProgramLangDir() + "language." + code;
     if (own) FFiles << path;
-    if (ReadFile(path) == text) return;
     ASSERT_TRUE(WriteTextFileLines(path, QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts)));
   }
   TmdSkaloWorkValue* WV() const { return DataModHead->WorkValue; }
@@ -506,6 +521,7 @@ class LanguageDialogs : public ::testing::Test {
     DataModHead->actionOption->trigger();
     EXPECT_EQ(Application->FindComponent("frmOptions"), nullptr);  // freed after it closed
   }
+  TTestLangFolder FLang;
   TTestHome FHome;
   TRecordingDialogs FDialogs;
   QStringList FLog;
@@ -617,6 +633,43 @@ TEST_F(LanguageDialogs, OptionsLanguageWhoseFileVanishedIsAnErrorAndEnglishStays
     EXPECT_EQ(Main()->tcPanel->tabText(0), "Galerea");
     QTest::mouseClick(d->btnCancel, Qt::LeftButton);
   });
+}
+
+// The same failure coming from the user's choice and from the editor's close: the handlers hand
+// it to the standard error dialog, the signal returns, and the dialog and program go on.
+TEST_F(LanguageDialogs, AnErrorInAHandlerIsShownAndTheDialogGoesOn) {
+  WriteLanguage("mh", "tcPanel='Marshallese'\n", true);
+  Start("lang=GEORGIAN\nlang_first=1\n");
+  const QString vanished = ProgramLangDir() + "language.mh";
+  const QString error = QString("Unable to open file \"%1\"").arg(vanished);
+  WithOptions([&](TfrmOptions* d) {
+    QFile::remove(vanished);
+    const int mh = d->cbLang->findText("MARSHALLESE");
+    ASSERT_GE(mh, 0);
+    d->cbLang->setCurrentIndex(mh);
+    try {
+      emit d->cbLang->activated(mh);
+    } catch (...) {
+      ADD_FAILURE() << "the error crossed the signal";
+    }
+    EXPECT_EQ(FDialogs.Errors, QStringList({error}));
+
+    // Still usable: another language applies, then the editor's close meets the gone file.
+    Choose(d->cbLang, "LINGALA");
+    EXPECT_EQ(d->windowTitle(), "Maponi");
+    EXPECT_EQ(Main()->tcPanel->tabText(0), "Bililingi");
+    d->cbLang->setCurrentIndex(mh);
+    WhenModal<TfrmLang>([](TfrmLang* e) { e->reject(); });
+    try {
+      d->btnNewEditLang->click();
+    } catch (...) {
+      ADD_FAILURE() << "the error crossed the signal";
+    }
+    EXPECT_EQ(FDialogs.Errors, QStringList({error, error}));
+    QTest::mouseClick(d->Button1, Qt::LeftButton);
+  });
+  EXPECT_EQ(WV()->Params->Value("lang"), "MARSHALLESE");
+  EXPECT_EQ(FDialogs.Errors.size(), 2);
 }
 
 TEST_F(LanguageDialogs, OptionsWithNothingSelectedStoreAnEmptyLanguage) {

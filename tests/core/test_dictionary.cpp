@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTextDocument>
 
 #include "TestDialogs.h"
 #include "TestEnv.h"
@@ -9,15 +10,16 @@
 #include "uDialogs.h"
 #include "uDictionary.h"
 #include "uErrors.h"
+#include "uLanguageFiles.h"
 
 namespace {
 
 QString LangDir() {
-  return QCoreApplication::applicationDirPath() + "/lang/";
+  return ProgramLangFolder();
 }
 
 // A head data module with its work value and fresh dictionaries; language files written by a
-// test go to the program's lang folder under a code of their own and are removed afterwards.
+// test go to a language folder of its own, read in place of the program's.
 class Dictionary : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -37,6 +39,7 @@ class Dictionary : public ::testing::Test {
     FFiles << path;
     FHead->WorkValue->LanguageName = name;
   }
+  TTestLangFolder FLang;
   TDataModHead* FHead = nullptr;
   QStringList FFiles;
 };
@@ -45,7 +48,7 @@ class Dictionary : public ::testing::Test {
 
 TEST_F(Dictionary, BuiltInTableHasEveryBlockAndNoEmptyText) {
   const QStringList lines = BuiltInDictionaryLines();
-  EXPECT_EQ(lines.size(), 311);
+  EXPECT_EQ(lines.size(), 319);
   int markers = 0;
   for (const QString& line : lines) {
     const qsizetype eq = line.indexOf('=');
@@ -68,9 +71,13 @@ TEST_F(Dictionary, BuiltInTableHasEveryBlockAndNoEmptyText) {
 
 TEST_F(Dictionary, LanguageFilePathIgnoresCaseAndIsEmptyForUnknownNames) {
   for (const char* name : {"english", "English", "ENGLISH"})
-    EXPECT_EQ(LanguageFilePath(name), QCoreApplication::applicationDirPath() + "/lang/language.en");
-  EXPECT_EQ(LanguageFilePath("NORWEGIAN_BOKMAL"),
-            QCoreApplication::applicationDirPath() + "/lang/language.nb");
+    EXPECT_EQ(LanguageFilePath(name), FLang.Path() + "language.en");
+  EXPECT_EQ(LanguageFilePath("NORWEGIAN_BOKMAL"), FLang.Path() + "language.nb");
+  // The program's own: the folder "lang" of its folder.
+  SetProgramLangFolder(QString());
+  EXPECT_EQ(LanguageFilePath("english"),
+            QCoreApplication::applicationDirPath() + "/lang/language.en");
+  SetProgramLangFolder(FLang.Path());
   EXPECT_TRUE(LanguageFilePath("klingon").isEmpty());
   FHead->WorkValue->LanguageName = "klingon";
   try {
@@ -167,4 +174,21 @@ TEST_F(Dictionary, StandardDialogCaptionsComeFromTheBuiltInTextsOnce) {
   EXPECT_EQ(UiText("SOKButton"), "Kulungile");
   EXPECT_EQ(c.Text("mbOK", ""), "OK");
   EXPECT_EQ(c.Text("mtConfirmation", ""), "Confirm");
+}
+
+// A translated hint that looks like markup shows in the tool tip as it was written; an ordinary
+// hint is left as it is.
+TEST_F(Dictionary, ActionHintsShowMarkupAsTypedText) {
+  const QString markup = "<b>Open</b><img src=\"/etc/x.png\"> & more";
+  UseLanguage("xh", "Xhosa", "acnOpenHint='" + markup.toUtf8() + "'\n");
+  LoadLanguage();
+  // What a tool tip shows: Qt renders a tip that looks like rich text as rich text.
+  const auto shown = [](const QString& tip) {
+    if (!Qt::mightBeRichText(tip)) return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+  };
+  EXPECT_EQ(shown(FHead->acnOpen->toolTip()), markup);
+  EXPECT_EQ(FHead->acnClear->toolTip(), " Clear Skalodesk working folders");
 }

@@ -22,6 +22,7 @@
 #include "uApplication.h"
 #include "uCommands.h"
 #include "uDictionary.h"
+#include "uLanguageFiles.h"
 #include "uModuleFactory.h"
 #include "uProgram.h"
 #include "uStartHooks.h"
@@ -95,11 +96,12 @@ class MainWindow : public ::testing::Test {
   Tfooterappmodule* Footer() const { return static_cast<Tfooterappmodule*>(Mediator->Module(2)); }
   TfrmFooter* FooterForm() const { return Footer()->Form(); }
   QString WriteLanguage(const QString& code, const QByteArray& text) {
-    const QString path = QCoreApplication::applicationDirPath() + "/lang/language." + code;
+    const QString path = ProgramLangFolder() + "language." + code;
     WriteFile(path, text);
     FFiles << path;
     return path;
   }
+  TTestLangFolder FLang;
   TTestHome FHome;
   TRecordingDialogs FDialogs;
   QStringList FLog;

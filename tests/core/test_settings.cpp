@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "ProjectWorkValue.h"
+#include "uLanguageFiles.h"
 #include "TestEnv.h"
 
 namespace {
@@ -45,18 +46,51 @@ TEST(Settings, FileRoundTripKeepsBomAndWritesLineFeeds) {
   EXPECT_EQ(list.Value("x"), QString::fromUtf8("\xC3\xA9"));
   ASSERT_TRUE(list.SaveToFile(path));
   EXPECT_EQ(ReadFile(path), QByteArray("\xEF\xBB\xBFlang=english\nx=\xC3\xA9\n"));
+}
 
-  // A write that cannot be done leaves the old file whole.
-  const QString dir = home.Root() + "ro/";
-  WriteFile(dir + "params.ini", "lang=english\n");
-  chmod(QFile::encodeName(dir).constData(), 0500);
-  list.SetValue("lang", "german");
-  const bool saved = list.SaveToFile(dir + "params.ini");
-  chmod(QFile::encodeName(dir).constData(), 0700);
-  if (geteuid() != 0) {  // root may write anywhere
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(ReadFile(dir + "params.ini"), QByteArray("lang=english\n"));
+// In a folder where no file may be created, the settings and the language editor's files are
+// written in place when the file itself may be written; a file that may not be written either
+// stays whole.
+TEST(Settings, ReadOnlyFolderWithWritableFileIsWrittenInPlace) {
+  TTestHome home;
+  TSettingsList list;
+  list.AddLine("lang=german");
+  const struct {
+    const char* Name;
+    mode_t FileMode;
+    bool Written;
+  } cases[] = {{"writable file", 0600, true}, {"read-only file", 0400, false}};
+  for (const auto& c : cases) {
+    const QString dir = home.Root() + c.Name + "/";
+    const QString ini = dir + "params.ini";
+    const QString lang = dir + "language.de";
+    WriteFile(ini, "lang=english\n");
+    WriteFile(lang, "old\n");
+    for (const QString& file : {ini, lang}) chmod(QFile::encodeName(file).constData(), c.FileMode);
+    chmod(QFile::encodeName(dir).constData(), 0500);
+    const auto saved = RunBoundByFileModes([&] { return list.SaveToFile(ini); });
+    const auto written = RunBoundByFileModes([&] {
+      return WriteTextFileLines(lang, {"//frmMain", "acnOpen="});
+    });
+    chmod(QFile::encodeName(dir).constData(), 0700);
+    ASSERT_TRUE(saved.has_value() && written.has_value()) << "no child bound by file modes";
+    EXPECT_EQ(*saved, c.Written) << c.Name;
+    EXPECT_EQ(*written, c.Written) << c.Name;
+    EXPECT_EQ(ReadFile(ini), QByteArray(c.Written ? "lang=german\n" : "lang=english\n")) << c.Name;
+    EXPECT_EQ(ReadFile(lang), QByteArray(c.Written ? "//frmMain\nacnOpen=\n" : "old\n")) << c.Name;
+    EXPECT_EQ(QDir(dir).count(), 4u) << c.Name;  // ".", ".." and the two files, no leftovers
   }
+}
+
+// Lines the program does not set come back as they were read, also when they are not UTF-8.
+TEST(Settings, LinesTheProgramDoesNotSetKeepTheirBytes) {
+  const QByteArray foreign = "note=caf\xE9 \xFF\xFE\n\xC3(\n";
+  TLoaded l("lang=english\n" + foreign + "wm_use=0\r\nLANG=second\n");
+  l.WV.WmUse = true;
+  ASSERT_TRUE(l.WV.SaveParams());
+  const QByteArray text = ReadFile(l.WV.ParamsPath());
+  EXPECT_TRUE(text.startsWith("lang=english\n" + foreign + "wm_use=1\nLANG=second\nwm_color=0\n"))
+      << text.constData();
 }
 
 TEST(Settings, MissingFileGivesEnglishAndDefaults) {
@@ -186,6 +220,34 @@ TEST(WorkFolders, TakenFolderIsNotUsed) {
   ASSERT_TRUE(wv2.CreateWorkFolders());
   EXPECT_TRUE(wv2.TmpDir.startsWith(other.Temp() + QString("skalodesk-%1-").arg(geteuid())));
   EXPECT_TRUE(QFileInfo(wv2.TmpDir).isDir());
+}
+
+// When no private work folder can be had, the warning says why the first one cannot be used.
+TEST(WorkFolders, WarningGivesTheRealReason) {
+  TTestHome home;
+  home.Env.Set("TEMP", home.Root() + "missing/tmp/");
+  TSkaloWorkValue wv;
+  EXPECT_FALSE(wv.CreateWorkFolders());
+  EXPECT_EQ(wv.WorkFolderError, QString("The work folder %1skalodesk/ cannot be created: scanning, "
+                                        "import and output will fail.")
+                                    .arg(home.Root() + "missing/tmp/"));
+
+  // Someone else's link where the folder belongs, and no right to make another one.
+  QFile::link(home.Root() + "elsewhere", home.Temp() + "skalodesk");
+  chmod(QFile::encodeName(home.Temp()).constData(), 0500);
+  const auto notPrivate = RunBoundByFileModes([&] {
+    home.Env.Set("TEMP", home.Temp());
+    TSkaloWorkValue other;
+    return !other.CreateWorkFolders() &&
+           other.WorkFolderError ==
+               QString(
+                   "The work folder %1skalodesk/ is not a private folder of this user, and no "
+                   "other work folder can be created: scanning, import and output will fail.")
+                   .arg(home.Temp());
+  });
+  chmod(QFile::encodeName(home.Temp()).constData(), 0700);
+  ASSERT_TRUE(notPrivate.has_value()) << "no child bound by file modes";
+  EXPECT_TRUE(*notPrivate);
 }
 
 TEST(WorkFolders, DeleteWorkFilesLeavesSubFolders) {

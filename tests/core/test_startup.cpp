@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLayout>
@@ -139,4 +140,43 @@ TEST(StartUp, DeleteTempFilesAtEndWorkEmptiesTheWorkFolders) {
   }
   EXPECT_FALSE(QFile::exists(home.Temp() + "skalodesk/assembly/Assembly_1.png"));
   EXPECT_TRUE(ReadFile(home.Config() + "skalodesk/params.ini").contains("DeleteTempFilesAtEndWork=true"));
+}
+
+// A settings file that exists but cannot be read is named once at start; it is not written over
+// at exit, and no second message follows.
+TEST(StartUp, UnreadableSettingsAreNamedOnceAndKept) {
+  TTestHome home;
+  TRecordingDialogs dialogs;
+  const QString ini = home.Config() + "skalodesk/params.ini";
+  QDir().mkpath(ini);  // a folder where the file belongs cannot be read as one
+  {
+    TProgramRun run;
+    EXPECT_EQ(dialogs.Messages,
+              QStringList({QString("The settings file %1 cannot be read. The program starts with "
+                                   "the default settings, and the settings of this run will not "
+                                   "be saved.")
+                               .arg(ini)}));
+    DataModHead->WorkValue->Params->SetValue("SaveCurFolder", "/docs");
+  }
+  EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+  EXPECT_EQ(dialogs.Messages.size(), 1);
+  EXPECT_TRUE(QFileInfo(ini).isDir());
+}
+
+// Settings that cannot be written at exit, and work folders that cannot be made, are reported
+// with the dictionary's texts, also after the dictionaries are freed.
+TEST(StartUp, FailedWorkFoldersAndSettingsAreReported) {
+  TTestHome home;
+  TRecordingDialogs dialogs;
+  WriteFile(home.Config() + "skalodesk", "not a folder");
+  home.Env.Set("TEMP", home.Root() + "missing/tmp");
+  {
+    TProgramRun run;
+    EXPECT_EQ(dialogs.Messages, QStringList({QString("The work folder %1skalodesk/ cannot be "
+                                                     "created: scanning, import and output will "
+                                                     "fail.")
+                                                 .arg(home.Root() + "missing/tmp/")}));
+  }
+  EXPECT_EQ(dialogs.Errors, QStringList({QString("The settings could not be saved to %1.")
+                                             .arg(home.Config() + "skalodesk/params.ini")}));
 }

@@ -16,12 +16,10 @@
 
 #include "CustomTypes.h"
 #include "FreeImageQt.h"
-#include "IntakeTestSteps.h"
+#include "OutputTestSteps.h"
 #include "dmHead.h"
 #include "footer.h"
 #include "saveasfrm.h"
-#include "uIntakeOperations.h"
-#include "uOutputOperations.h"
 #include "uPageRenderer.h"
 #include "uProgram.h"
 
@@ -130,14 +128,9 @@ TNoDacOverride::~TNoDacOverride() {
 }
 
 TCodeModuleSteps WriterTest::Steps() const {
-  TCodeModuleSteps steps =
-      IntakeTestSteps({nullptr, nullptr,
-                       [](QObject* o) -> TAppModule* { return new Tfooterappmodule(o); }, nullptr});
-  steps.InstallOperations = [] {
-    InstallIntakeOperations();
-    InstallOutputOperations();
-  };
-  return steps;
+  return OutputTestSteps({nullptr, nullptr,
+                          [](QObject* o) -> TAppModule* { return new Tfooterappmodule(o); },
+                          nullptr});
 }
 
 void WriterTest::SetUp() {

@@ -57,7 +57,7 @@ class TNoDacOverride {
 
 class WriterTest : public ::testing::Test {
  protected:
-  // The program's start-up steps: the footer, the intake's and the output's operations.
+  // The program's start-up steps: the footer and the operations of the intake and the output.
   virtual TCodeModuleSteps Steps() const;
   void SetUp() override;
   void TearDown() override;

@@ -19,14 +19,12 @@
 #include <cstdlib>
 
 #include "FreeImageQt.h"
-#include "IntakeTestSteps.h"
+#include "OutputTestSteps.h"
 #include "dmHead.h"
 #include "saveasfrm.h"
 #include "uApplication.h"
 #include "uDialogs.h"
 #include "uExport.h"
-#include "uIntakeOperations.h"
-#include "uOutputOperations.h"
 #include "uPageRenderer.h"
 #include "uProgram.h"
 #include "uSaveFiles.h"
@@ -47,12 +45,7 @@ class TQuietDialogs : public TDialogService {
 };
 
 TCodeModuleSteps Steps() {
-  TCodeModuleSteps steps = IntakeTestSteps();
-  steps.InstallOperations = [] {
-    InstallIntakeOperations();
-    InstallOutputOperations();
-  };
-  return steps;
+  return OutputTestSteps({});
 }
 
 // A text page: white paper, a title bar, lines of word-like blocks and a grey photo box.

@@ -194,7 +194,26 @@ TEST(OcrLanguage, ListAndInstalledFiles) {
   EXPECT_TRUE(IsInstalledOcrLanguage(kEngData, "osd"));
   for (const char* setting : {"", "xyz", "eng+osd", "../tessdata/eng", "~eng", "engl"})
     EXPECT_FALSE(IsInstalledOcrLanguage(kEngData, setting)) << setting;
+}
+
+TEST(OcrLanguage, WithoutADataFolderTheEnginesOwnPlaceDecides) {
+  TScopedEnv env;
+  // No folder and no TESSDATA_PREFIX: the engine looks in its built-in folder, so the language
+  // is taken as given; only names that are no plain file name are refused.
+  env.Unset("TESSDATA_PREFIX");
+  for (const char* setting : {"eng", "ENG", "xyz"})
+    EXPECT_TRUE(IsInstalledOcrLanguage("", setting)) << setting;
+  for (const char* setting : {"", "../eng", ".eng"})
+    EXPECT_FALSE(IsInstalledOcrLanguage("", setting)) << setting;
+  // With TESSDATA_PREFIX the engine reads that folder, and so does the test.
+  QTemporaryDir prefix;
+  WriteFile(prefix.filePath("deu.traineddata"), "x");
+  env.Set("TESSDATA_PREFIX", prefix.path());
+  EXPECT_TRUE(IsInstalledOcrLanguage("", "deu"));
   EXPECT_FALSE(IsInstalledOcrLanguage("", "eng"));
+  // A folder that was found wins over the variable.
+  EXPECT_TRUE(IsInstalledOcrLanguage(kEngData, "eng"));
+  EXPECT_FALSE(IsInstalledOcrLanguage(kEngData, "deu"));
 }
 
 TEST(DecodeHexText, PairsOfDigitsInEitherCase) {

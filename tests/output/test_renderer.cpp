@@ -293,6 +293,45 @@ TEST_F(Renderer, EveryKindOfSourcePageGoesToEveryFormat) {
   }
 }
 
+// A page that is neither turned nor adjusted is scaled straight from its decoded file; the same
+// page from a TIFF file takes the way through a QImage. Both give the same result page.
+TEST_F(Renderer, UnadjustedPagesGiveTheSameResultEitherWay) {
+  QImage picture(301, 203, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      picture.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, ((x ^ y) * 3) % 256));
+  struct TCase {
+    const char* What;
+    QImage Image;
+  } cases[] = {
+      {"24 bits", picture.convertToFormat(QImage::Format_BGR888)},
+      {"32 bits", picture.convertToFormat(QImage::Format_ARGB32)},
+      {"8-bit grey", picture.convertToFormat(QImage::Format_Grayscale8)},
+  };
+  WV.AssemblyParams->format_out = 0;
+  WV.OutputDpi = 61;
+  for (const bool caption : {false, true}) {
+    WV.AddPageNumber = caption;
+    for (const TCase& c : cases) {
+      for (const double x0 : {0.0, 7.3}) {
+        SCOPED_TRACE(std::string(c.What) + (caption ? " with caption" : "") +
+                     (x0 > 0 ? " cut" : " whole"));
+        const QString png = Page("page.png", c.Image, FIF_PNG, 150);
+        const QString tiff = Page("page.tiff", c.Image, FIF_TIFF, 150);
+        QImage results[2];
+        for (int i = 0; i < 2; ++i) {
+          TResizeResult r;
+          ASSERT_TRUE(RenderAssemblyPage(&WV, r, i == 0 ? png : tiff, 0, 203, 301, x0, x0 / 2, 40.0,
+                                         30.0, 150, 1));
+          results[i] = QImage(WV.AssemblyDir + r.FileName).convertToFormat(QImage::Format_RGB32);
+        }
+        ASSERT_FALSE(results[0].isNull());
+        EXPECT_EQ(results[0], results[1]);
+      }
+    }
+  }
+}
+
 TEST_F(Renderer, BrightnessAndWatermarkReachTheResultPage) {
   const QString src = Page("grey.bmp", Filled(200, 200, QColor(100, 100, 100)), FIF_BMP, 96);
   WV.AssemblyParams->format_out = 0;

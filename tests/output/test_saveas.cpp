@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -195,6 +196,23 @@ TEST_F(SaveAsDialog, PreviewFollowsEveryControl) {
   EXPECT_EQ(dialog.lbSavePreviewFileName->text(), "..." + (base + ".pdf").right(50));
   // Nothing of this is stored before OK.
   EXPECT_EQ(WV.Params->Value("SaveCurNameFile"), "report");
+}
+
+// A typed name that looks like markup is shown as typed: no bold text, no picture loaded from a
+// local path. Every label of the dialog shows plain text.
+TEST_F(SaveAsDialog, PreviewShowsMarkupAsTypedText) {
+  TfrmSaveAs dialog(&WV);
+  const QString name = "<b>x</b><img src=\"/etc/x.png\">";
+  dialog.memoSaveFileName->setPlainText(name);
+  const QString shown = "<b>x<_b><img src=\"_etc_x.png\">.png";  // no folder separators
+  const QLabel* preview = dialog.lbSavePreviewFileName;
+  EXPECT_EQ(preview->text(), shown);
+  EXPECT_GE(preview->sizeHint().width(), preview->fontMetrics().horizontalAdvance(shown));
+  for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+    if (!label->text().isEmpty()) {
+      EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    }
+  }
 }
 
 TEST_F(SaveAsDialog, EnterLeavesNoLineBreak) {

@@ -25,3 +25,18 @@ bool RenderTextPage(const QString& fileName, const QStringList& lines, int pixel
   }
   return image.save(fileName);
 }
+
+QStringList DenseTextLines() {
+  const QStringList words = {"the",     "scanner", "returns", "a",      "page",    "of",
+                             "printed", "text",    "which",   "engine", "reads",   "line",
+                             "by",      "line",    "into",    "plain",  "letters", "and",
+                             "numbers", "for",     "every",   "sheet",  "in",      "order"};
+  QStringList lines;
+  int w = 0;
+  for (int line = 0; line < 52; ++line) {
+    QString text;
+    while (text.size() < 70) text += words[w++ % words.size()] + ' ';
+    lines << QString("%1. %2").arg(line + 1).arg(text.trimmed());
+  }
+  return lines;
+}

@@ -10,3 +10,5 @@
 // the image records the resolution. Answers false when the file could not be written.
 bool RenderTextPage(const QString& fileName, const QStringList& lines, int pixelSize,
                     QSize size = QSize(1200, 400), int dpi = 300);
+// The 52 lines of about 70 characters of a dense A4 page, numbered.
+QStringList DenseTextLines();

@@ -19,21 +19,6 @@ namespace {
 QString PagePath;
 std::map<std::string, double> SecondsPerPage;
 
-QStringList DensePage() {
-  const QStringList words = {"the",     "scanner", "returns", "a",      "page",    "of",
-                             "printed", "text",    "which",   "engine", "reads",   "line",
-                             "by",      "line",    "into",    "plain",  "letters", "and",
-                             "numbers", "for",     "every",   "sheet",  "in",      "order"};
-  QStringList lines;
-  int w = 0;
-  for (int line = 0; line < 52; ++line) {
-    QString text;
-    while (text.size() < 70) text += words[w++ % words.size()] + ' ';
-    lines << QString("%1. %2").arg(line + 1).arg(text.trimmed());
-  }
-  return lines;
-}
-
 // Runs one recognition as a child process and records the wall time per page.
 void RunChild(benchmark::State& state, const std::string& name, const QString& program,
               const QStringList& arguments) {
@@ -82,7 +67,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QTemporaryDir dir;
   PagePath = dir.filePath("a4-300dpi.png");
-  if (!RenderTextPage(PagePath, DensePage(), 42, QSize(2480, 3508), 300)) return 1;
+  if (!RenderTextPage(PagePath, DenseTextLines(), 42, QSize(2480, 3508), 300)) return 1;
 
   for (auto* b :
        {benchmark::RegisterBenchmark("pagereader getOCR4text", BM_Pagereader),

@@ -1,0 +1,285 @@
+#include "uAssembly.h"
+
+#include <QProgressBar>
+#include <algorithm>
+#include <optional>
+
+#include "FreeImageQt.h"
+#include "dmHead.h"
+#include "footer.h"
+#include "frmMain.h"
+#include "ocrpage.h"
+#include "tesseractocr.h"
+#include "uCommands.h"
+#include "uDialogs.h"
+#include "uDictionary.h"
+#include "uErrors.h"
+#include "uImport.h"
+#include "uPageRenderer.h"
+
+namespace {
+
+constexpr int32_t kOcrPageDpi = 200;
+constexpr int kOcrProgressRange = 100;
+
+// Ends the run early; the message (none when the user has been told already) is shown once the
+// run is tidied up.
+struct TAssemblyStop {
+  QString Message;
+};
+
+int32_t CodePointCount(const QString& text) {
+  int32_t count = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+    ++count;
+  }
+  return count;
+}
+
+// The code points of the text form: every line followed by one LF.
+int32_t TextFormLength(const QStringList& lines) {
+  int32_t length = 0;
+  for (const QString& line : lines) length += CodePointCount(line) + 1;
+  return length;
+}
+
+// The lines of a text broken at CR LF, LF or a lone CR; a break at the end opens no line.
+QStringList SplitLines(const QString& text) {
+  QStringList lines;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c != QLatin1Char('\n') && c != QLatin1Char('\r')) continue;
+    lines << text.mid(start, i - start);
+    if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines << text.mid(start);
+  return lines;
+}
+
+class TAssemblyRun {
+ public:
+  TAssemblyRun(TmdSkaloWorkValue* wv, const TAssemblyOptions& options)
+      : FWv(wv),
+        FOptions(options),
+        FPages(DataModHead->mdImages),
+        FResults(DataModHead->mdAssembly) {}
+
+  void Execute() {
+    FWv->OcrTextOffset = 0;
+    FWv->OutputExt.clear();
+    Broadcast<TImageGalleryCountSelectImage>();
+    const QStringList ids = FWv->SelectedIds;
+    if (ids.isEmpty()) {
+      ShowMessage(UiText("msgNoChoiceObject"));
+      return;
+    }
+    EmptyResult();
+    ShowProgress(int(ids.size()));
+    FWv->OcrText.clear();
+    try {
+      for (int i = 0; i < ids.size(); ++i) BuildPage(ids[i], i + 1);
+    } catch (const TAssemblyStop& stop) {
+      EndEarly();
+      if (!stop.Message.isEmpty()) ShowMessage(stop.Message);
+      return;
+    } catch (...) {
+      EndEarly();
+      throw;
+    }
+    ShowResult();
+  }
+
+ private:
+  // Run step 3: both work folders and the result table and list emptied.
+  void EmptyResult() {
+    DeleteImageFiles(FWv->TmpDir);
+    Broadcast<TImageen_ClearImageAssembly>();
+    FWv->AssemblyCounter = 0;
+    DeleteImageFiles(FWv->AssemblyDir);
+    if (FResults->Active()) {
+      FResults->First();
+      while (FResults->RecordCount() > 0) FResults->Delete();
+    }
+    Broadcast<TImageen_ClearImageAssembly>();
+  }
+
+  void ShowProgress(int maximum) { ShowFooterProgress(FWv, maximum); }
+
+  void SetProgress(int position) {
+    if (QProgressBar* bar = FWv->ProgressBar)
+      bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+    Broadcast<TFooterWindow_Refresh>();
+  }
+
+  void HideProgress() { HideFooterProgress(FWv); }
+
+  // Run step 6, also after an early end that left result pages.
+  void ShowResult() {
+    Broadcast<TSelectItemGlobalCounterAssembly>();
+    SendMainMessage(UM_SHOW_GALLERY_PAGE, 1);
+    HideProgress();
+  }
+
+  void EndEarly() {
+    if (FRecordBegun) {
+      // A page already in the result list keeps its record (it is complete by then); any other
+      // record begun is dropped, and the counter goes back with it.
+      if (FListed) {
+        FResults->Post();
+      } else {
+        FResults->Cancel();
+        FWv->AssemblyCounter = FCounterBefore;
+      }
+    }
+    FRecordBegun = FListed = false;
+    FWv->Guard = 0;
+    if (FWv->AssemblyCounter > 0) {
+      ShowResult();
+    } else {
+      HideProgress();
+    }
+  }
+
+  // Run step 5 for page n, the ticked page with the id text entry.
+  void BuildPage(const QString& entry, int32_t n) {
+    SetProgress(FWv->AssemblyCounter - 1);
+    bool ok = false;
+    const int id = entry.toInt(&ok);
+    if (!ok) throw EConvertError("\"" + entry + "\" is not a valid integer value");
+    if (!FPages->LocateId(id)) throw EDatabaseError(UiText("msgAssemblyPageMissing").arg(entry));
+    const TImageRecord source = FPages->Cur();
+    FWv->SetBrightness(source.brightness);
+    FWv->SetContrast(source.contrast);
+    FWv->SetRotate(source.Rotate);
+
+    const bool ocr = FWv->OcrMode == 1;
+    TResizeResult rendered;
+    if (ocr) {
+      RenderOcrPage(FWv, rendered, source.image_path, source.MultiIndex, source.img_height,
+                    source.img_width, source.pos_x, source.pos_y, source.pos1_x, source.pos1_y,
+                    source.img_dpi, n);
+    } else if (!RenderAssemblyPage(FWv, rendered, source.image_path, source.MultiIndex,
+                                   source.img_height, source.img_width, source.pos_x, source.pos_y,
+                                   source.pos1_x, source.pos1_y, source.img_dpi, n)) {
+      throw TAssemblyStop{};  // the renderer refused the page and has told the user
+    }
+    const QString name = FWv->AssemblyParams->PageFileName;
+
+    FWv->Guard = 1;
+    FResults->Append();  // opens the table when it is closed
+    FRecordBegun = true;
+    FCounterBefore = FWv->AssemblyCounter;
+    std::optional<TOcrTextRange> range;
+    if (ocr) range = RecognizePage(source, n, FWv->AssemblyDir + name);
+
+    TAssemblyRecord& r = FResults->Buf();
+    r.num = n;
+    r.check_img = false;
+    r.name_img = name;
+    r.image_path = FWv->AssemblyDir + name;
+    r.MultiFile = 0;
+    r.MultiIndex = 0;
+    r.kod_img = source.id;
+    r.Rotate = source.Rotate;
+    r.brightness = source.brightness;
+    r.contrast = source.contrast;
+    r.imgOption = source.imgOption;
+    r.img_width = rendered.Width;
+    r.img_height = rendered.Height;
+    r.img_dpi = ocr ? kOcrPageDpi : FWv->OutputDpi;
+    if (range) {
+      r.ocr_start = range->Start;
+      r.ocr_end = range->Length;
+    }
+    const QImage thumbnail = Thumbnail(r.image_path);
+    r.id = FWv->AssemblyCounter + 1;
+    FWv->AssemblyCounter = r.id;
+
+    // The thumbnail of the result page with id k is image k - 1.
+    DataModHead->imgAssembly->Add(thumbnail);
+    FListed = true;
+    Broadcast<TImageen_AppendImageAssembly>();
+
+    FResults->Post();
+    FRecordBegun = FListed = false;
+    FWv->Guard = 0;
+    FPages->Next();
+  }
+
+  static QImage Thumbnail(const QString& path) {
+    const TFreeImageBitmap page = LoadFreeImage(path, FileTypeByContent(path));
+    return MakeThumbnail(page.get());
+  }
+
+  // Recognition of one page: its text appended, or nothing when the page gets no text.
+  std::optional<TOcrTextRange> RecognizePage(const TImageRecord& source, int32_t n,
+                                             const QString& imagePath) {
+    ShowProgress(kOcrProgressRange);
+    const QChar engine = FWv->TesseractVersion.isEmpty() ? QChar() : FWv->TesseractVersion[0];
+    std::optional<QString> text;
+    if (engine == QLatin1Char('4')) {
+      text = RecognizeByWorker(source, n, imagePath);
+    } else if (engine == QLatin1Char('5') && !FWv->OcrLanguage.isEmpty()) {
+      TTesseractInstanceScope tesseract;  // freed in every case
+      text = RecognizePageFile(*tesseract, imagePath, FWv->OcrLanguage);
+    }
+    if (!text) return std::nullopt;
+    return AppendOcrText(FWv->OcrText, FWv->OcrTextOffset, *text);
+  }
+
+  // Engine version 4: the text from pagereader. It is missing when its file is not there; one
+  // that cannot be started, or gives no answer, ends the run as well.
+  QString RecognizeByWorker(const TImageRecord& source, int32_t n, const QString& imagePath) {
+    const TAssemblyStop missing{"File " + OcrWorkerFolder(FOptions.Worker) + " pagereader" +
+                                " not found!"};
+    if (!OcrWorkerExists(FOptions.Worker)) throw missing;
+    const TOcrWorkerRun run =
+        CallOcrWorker("getOCR4text", imagePath, FWv->OcrLanguage, FOptions.Worker);
+    switch (run.Outcome) {
+      case TOcrWorkerOutcome::Answered:
+        return run.Text;
+      case TOcrWorkerOutcome::NotStarted:
+        throw ESkaloError("EOSError",
+                          UiText("msgOcrWorkerNotStarted")
+                              .arg(OcrWorkerFolder(FOptions.Worker) + "pagereader", run.Error));
+      case TOcrWorkerOutcome::Missing:
+        throw missing;
+      case TOcrWorkerOutcome::NoAnswer:
+        break;
+    }
+    throw TAssemblyStop{UiText("msgOcrNoAnswer").arg(QString::number(n), source.name_img)};
+  }
+
+  TmdSkaloWorkValue* FWv;
+  TAssemblyOptions FOptions;
+  TImagesTable* FPages;
+  TAssemblyTable* FResults;
+  bool FRecordBegun = false;  // a record of mdAssembly is being appended
+  bool FListed = false;       // ... and its page is in the result list already
+  int32_t FCounterBefore = 0;
+};
+
+}  // namespace
+
+TOcrTextRange AppendOcrText(QStringList& lines, int32_t& offset, const QString& text) {
+  // The text form ends with a break (or is empty), so the new text's lines follow the old ones.
+  lines << SplitLines(text + QLatin1Char('\n'));
+  TOcrTextRange range;
+  range.Start = offset;
+  range.Length = TextFormLength(lines) - 1 - offset;
+  offset += range.Length;
+  return range;
+}
+
+void BuildAssembly(TmdSkaloWorkValue* wv, const TAssemblyOptions& options) {
+  TAssemblyRun(wv, options).Execute();
+}
+
+void InstallAssemblyOperations() {
+  if (!DataModHead || !DataModHead->WorkValue) return;
+  TmdSkaloWorkValue* wv = DataModHead->WorkValue;
+  wv->Operations.BuildAssembly = [wv] { BuildAssembly(wv); };
+}

@@ -13,6 +13,7 @@
 #include "frmMain.h"
 #include "imagegalleryf.h"
 #include "imageviewerf.h"
+#include "ImgOptionsF.h"
 #include "PdfiumCore.h"
 #include "SetCropForAll.h"
 #include "tesseractocr.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   InstallNetworkChecks();
   try {
     StartUp(steps);
+    InstallImgOptionsDialog();
     app.exec();
   } catch (...) {
     ShowMessage("error 0");

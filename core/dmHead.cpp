@@ -3,6 +3,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDialog>
+#include <QPainter>
+#include <QPixmap>
 #include <QStyle>
 
 #include "uApplication.h"
@@ -120,6 +122,40 @@ void TDataModHead::DataModuleDestroy() {
 
 int TDataModHead::ZoomOfItem(int n) { return ZoomSteps[n]; }
 
+QIcon TDataModHead::OptionIcon(int index) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  const QColor source(150, 150, 150), edited(70, 130, 210);
+  const QRect page(2, 1, 12, 14);
+  const QRect left(2, 1, 6, 14), right(8, 1, 6, 14);
+  switch (index) {
+    case 5:
+      p.fillRect(page, source);
+      break;
+    case 10:
+      p.fillRect(page, edited);
+      break;
+    case 4:
+    case 3:
+      p.fillRect(left, index == 4 ? edited : source);
+      p.fillRect(right, index == 4 ? source : edited);
+      break;
+    case 2:
+      p.fillRect(page, Qt::white);
+      p.fillRect(QRect(5, 4, 6, 8), edited);
+      break;
+    default:
+      p.setPen(edited);
+      p.drawRect(QRect(1, 1, 9, 9));
+      p.drawRect(QRect(5, 5, 9, 9));
+      break;
+  }
+  p.setPen(Qt::black);
+  if (index != 1) p.drawRect(page.adjusted(0, 0, -1, -1));
+  return QIcon(pixmap);
+}
+
 void TDataModHead::CheckZoomMenuItem(int n) {
   const QList<QAction*> items = popSize->actions();
   for (QAction* item : items) item->setChecked(false);
@@ -131,20 +167,21 @@ QList<QAction*> TDataModHead::Actions() const {
           acnSave, acnPDF,   acnMSWord, actionOption};
 }
 
-void TDataModHead::RunModalDialog(const std::function<QDialog*()>& create,
-                                  const QString& formName) {
-  if (!create) return;  // the dialog's subsystem is not part of this build
+int TDataModHead::RunModalDialog(const std::function<QDialog*()>& create, const QString& formName) {
+  if (!create) return QDialog::Rejected;  // the dialog's subsystem is not part of this build
   QDialog* dialog = create();
-  if (!dialog) return;
+  if (!dialog) return QDialog::Rejected;
   if (Application) Application->AddComponent(dialog);
+  int result = QDialog::Rejected;
   try {
-    dialog->exec();
+    result = dialog->exec();
   } catch (...) {
     if (Application) Application->FreeComponent(dialog); else delete dialog;
     throw;
   }
   QObject* found = Application ? Application->FindComponent(formName) : nullptr;
   if (Application) Application->FreeComponent(found ? found : dialog); else delete dialog;
+  return result;
 }
 
 void TDataModHead::acnOpenExecute() {

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QIcon>
 #include <QImage>
 #include <QMenu>
 #include <QObject>
@@ -113,6 +114,9 @@ class TDataModHead : public QObject {
   void CheckZoomMenuItem(int n);
   // The zoom of the zoom menu's item n, in per cent.
   static int ZoomOfItem(int n);
+  // Icon `index` of the imgOption list, the tool icons of the viewer and the image settings
+  // dialog: 1 crop for all, 2 image only, 3 source/edited, 4 edited/source, 5 source, 10 edited.
+  static QIcon OptionIcon(int index);
 
   void acnOpenExecute();
   void acnClearExecute();
@@ -156,8 +160,8 @@ class TDataModHead : public QObject {
   std::function<QDialog*()> CreateOptionsDialog;
 
   // Creates a dialog through the application object, shows it modally, finds it by its form
-  // name and frees it. Nothing without a creator.
-  void RunModalDialog(const std::function<QDialog*()>& create, const QString& formName);
+  // name and frees it; answers the dialog's result. Nothing (QDialog::Rejected) without a creator.
+  int RunModalDialog(const std::function<QDialog*()>& create, const QString& formName);
 };
 
 extern TDataModHead* DataModHead;

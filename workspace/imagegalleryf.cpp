@@ -854,6 +854,9 @@ void TfrmImageGallery::VertexRotate(int degrees) {
 
 void TfrmImageGallery::acnImageOptionExecute() {
   if (!HasPages()) return;
+  // A selection still waiting for its preview (a double click comes well within 75 ms of its
+  // first press) is shown first, so the dialog opens on the page the user chose.
+  if (tmrUpdatePreview->isActive()) tmrUpdatePreviewTimer();
   TImagesTable* table = DataModHead->mdImages;
   TmdSkaloWorkValue* wv = WV();
   wv->SetBrightness(table->Cur().brightness);

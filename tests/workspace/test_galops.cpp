@@ -291,6 +291,7 @@ TEST_F(GalleryOpsTest, ImageSettingsStoreTheDialogsValuesOnlyWhenConfirmed) {
   EXPECT_EQ(Head->mdImages->RecordCount(), 0);
 
   ImportTestPages(2);
+  Form->tmrUpdatePreviewTimer();  // the import's selection is on show
   struct TCase {
     int Result;
     int Brightness, Contrast;

@@ -24,6 +24,7 @@
 #include "uIntakeOperations.h"
 #include "uModuleFactory.h"
 #include "uNewThread.h"
+#include "uOutputOperations.h"
 #include "uProgram.h"
 
 namespace {
@@ -46,6 +47,7 @@ TCodeModuleSteps ProgramSteps() {
     InstallAssemblyOperations();
     InstallCoreDialogs();
     InstallSetCropForAllDialog();
+    InstallOutputOperations();
     OutputDpiDialogFactory() = [] {
       TmdSkaloWorkValue* wv = DataModHead->WorkValue;
       return new TfrmDPI(wv, wv->MainForm);

@@ -232,8 +232,10 @@ void Tfooterappmodule::RefreshPanels() {
   int32_t width = 0;
   int32_t height = 0;
   int32_t dpi = 0;
+  bool found = false;
   auto read = [&](const auto& table) {
     if (DataModHead->dsImages->DataSet != table || table->RecordCount() == 0) return;
+    found = true;
     const auto& r = table->Cur();
     width = r.img_width;
     height = r.img_height;
@@ -246,6 +248,9 @@ void Tfooterappmodule::RefreshPanels() {
 
   TStatusBar* bar = FForm->StBar;
   bar->SetPanelText(0, name);
+  // Without a record (every page deleted or cleared) no panel may tell of a page that is gone.
+  if (!found)
+    for (int panel = 1; panel <= 3; ++panel) bar->SetPanelText(panel, QString());
   if (width > 0 && height > 0)
     bar->SetPanelText(1, QString("%1: %2x%3").arg(UiText("pnlSizeImage")).arg(width).arg(height));
   const QFileInfo file(path);

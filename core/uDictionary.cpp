@@ -326,6 +326,14 @@ const char* const BuiltInTexts[] = {
     "lbSaveAssemblyParentFolders=Parent folders",
     "cbSaveUseDateTime=use date-time values in file name",
     "cbSaveUseNumberPagesValuesFileName=use number of pages values in file name",
+    "msgExportPagesSkipped=These pages were deleted after the last assembly and are not in the "
+    "document: %1",
+    "msgExportNoPagesLeft=The pages of the last assembly have all been deleted: nothing was "
+    "written.",
+    "msgPdfPageSize=Page %1 is %2 x %3 pixels, but the side of a PDF page must lie between 3 and "
+    "14400 pixels. The PDF export has stopped at this page.",
+    "msgSavePagesFailed=These result pages could not be saved: %1",
+    "msgSaveNothingWritten=None of the result pages could be saved: nothing was written.",
     "BlockFRMfrmAutoScan=frmAutoScan",
     "lbInterval=Interval",
     "lbSeconds=seconds",

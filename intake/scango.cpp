@@ -132,7 +132,7 @@ class TScanFeedback {
 };
 
 // The work file of one sheet: its header, then the image data as SANE delivers it (16-bit
-// samples turned into the big-endian order of PNM).
+// samples turned into the big-endian order of PNM, 1-bit colour lines widened to 8-bit samples).
 class TSheetFile {
  public:
   explicit TSheetFile(const QString& path) : FFile(path) {}
@@ -144,7 +144,17 @@ class TSheetFile {
     return FFile.write(header) == header.size();
   }
   void SwapSamples(bool swap) { FSwap = swap; }
+  // A 1-bit colour frame: each run of 8 pixels of a line comes as a red, a green and a blue
+  // byte, a set bit being full intensity. PNM has no 1-bit colour, so every whole line is
+  // written as 8-bit samples of 0 or 255; an unfinished last line is left out.
+  void WidenBitColour(int32_t pixelsPerLine, int32_t bytesPerLine) {
+    FWidePixels = std::max(pixelsPerLine, 0);
+    FLineBytes = std::max(bytesPerLine, 3 * ((FWidePixels + 7) / 8));
+  }
+  // The bytes of one delivered line of a widened frame (0 when the frame is not widened).
+  int32_t LineBytes() const { return FWidePixels > 0 ? FLineBytes : 0; }
   bool Write(const unsigned char* data, int length) {
+    if (FWidePixels > 0) return WriteWidened(data, length);
     QByteArray bytes(reinterpret_cast<const char*>(data), length);
     if (FSwap) {
       if (FCarry) bytes.prepend(*FCarry);
@@ -191,11 +201,33 @@ class TSheetFile {
   }
 
  private:
+  bool WriteWidened(const unsigned char* data, int length) {
+    FBytes += length;
+    FPending.append(reinterpret_cast<const char*>(data), length);
+    QByteArray line(qsizetype(FWidePixels) * 3, '\0');
+    qsizetype used = 0;
+    for (; FPending.size() - used >= FLineBytes; used += FLineBytes) {
+      const auto* in = reinterpret_cast<const unsigned char*>(FPending.constData() + used);
+      char* out = line.data();
+      for (int32_t x = 0; x < FWidePixels; ++x) {
+        const unsigned char* group = in + 3 * (x / 8);
+        const int bit = 7 - x % 8;
+        for (int c = 0; c < 3; ++c) *out++ = char((group[c] >> bit) & 1 ? 255 : 0);
+      }
+      if (FFile.write(line) != line.size()) return false;
+    }
+    FPending.remove(0, used);
+    return true;
+  }
+
   QFile FFile;
   qsizetype FHeaderSize = 0;
   int64_t FBytes = 0;
   bool FSwap = false;
   std::optional<char> FCarry;
+  int32_t FWidePixels = 0;  // pixels per line of a widened 1-bit colour frame
+  int32_t FLineBytes = 0;
+  QByteArray FPending;  // the start of a line not yet complete
 };
 
 // Converts the sheet's PNM file into a BMP file and removes the PNM file. False when FreeImage
@@ -248,11 +280,13 @@ class TScanRun {
     if (known && IsSingleColour(p.format)) {
       if (!ReadColourFrames(file, p, status)) return FailAndRemove(file);
     } else {
+      const bool widen = known && IsBitColour(p.format, p.depth);
       if (known) {
-        if (!file.WriteHeader(
-                TPnmHeader::MakePnmHeader(p.depth, p.pixels_per_line, p.lines, p.format)))
+        if (!file.WriteHeader(TPnmHeader::MakePnmHeader(widen ? 8 : p.depth, p.pixels_per_line,
+                                                        p.lines, p.format)))
           return FailAndRemove(file);
         file.SwapSamples(p.depth == 16 && QSysInfo::ByteOrder == QSysInfo::LittleEndian);
+        if (widen) file.WidenBitColour(p.pixels_per_line, p.bytes_per_line);
       }
       FFeedback.StartSheet(known && p.lines > 0 ? int64_t(p.bytes_per_line) * p.lines : 0);
 
@@ -265,12 +299,13 @@ class TScanRun {
       } while (status == SANE_STATUS_GOOD);
 
       // The true line count, from what was delivered.
-      const int32_t lines = TPnmHeader::CountLines(file.Bytes(), p.format, p.depth,
-                                                   p.pixels_per_line, p.bytes_per_line);
+      const int32_t lines =
+          TPnmHeader::CountLines(file.Bytes(), p.format, p.depth, p.pixels_per_line,
+                                 widen ? file.LineBytes() : p.bytes_per_line);
       SANE_Parameters now{};
       if (sane_get_parameters(FHandle, &now) == SANE_STATUS_GOOD &&
-          !file.ReplaceHeader(
-              TPnmHeader::MakePnmHeader(now.depth, now.pixels_per_line, lines, now.format)))
+          !file.ReplaceHeader(TPnmHeader::MakePnmHeader(widen ? 8 : now.depth, now.pixels_per_line,
+                                                        lines, now.format)))
         return FailAndRemove(file);
     }
     if (!file.Close()) return FailAndRemove(file);
@@ -287,6 +322,9 @@ class TScanRun {
     }
     if (!readOk) return Fail(SaneStatusText(status));
     return true;
+  }
+  static bool IsBitColour(SANE_Frame format, SANE_Int depth) {
+    return format == SANE_FRAME_RGB && depth == 1;
   }
   static bool IsSingleColour(SANE_Frame format) {
     return format == SANE_FRAME_RED || format == SANE_FRAME_GREEN || format == SANE_FRAME_BLUE;

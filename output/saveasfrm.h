@@ -43,8 +43,8 @@ using TFolderChooser =
 // Installs the folder dialog; an empty function restores QFileDialog::getExistingDirectory.
 void SetFolderChooser(TFolderChooser chooser);
 
-// Derives WorkValue->ExportLossless (and the export's pixel mode) from the output settings; the
-// PDF/RTF export installs it. Without one, the dialog takes ExportLossless as it stands.
+// Derives WorkValue->ExportLossless from the output settings, changing no stored setting; the
+// output's operations install it. Without one, the dialog takes ExportLossless as it stands.
 using TExportPixelMapper = std::function<void(TmdSkaloWorkValue& wv)>;
 void SetExportPixelMapper(TExportPixelMapper mapper);
 

@@ -236,7 +236,9 @@ bool SavePageFile(TSkaloWorkValue* wv, FIBITMAP* Page, int32_t PageNumber) {
       break;
     }
     case ofTiff: {
-      if (ap.tiff_press == kTiffJpegCompression && (ap.tiff_pix == 2 || ap.tiff_pix == 3)) {
+      // The image library writes JPEG inside TIFF only at 8 and 24 bits; at other depths it
+      // would silently write another compression.
+      if (ap.tiff_press == kTiffJpegCompression && ap.tiff_pix != 2 && ap.tiff_pix != 3) {
         ShowMessage(UiText("msgFormatNotSupported"));
         return false;
       }

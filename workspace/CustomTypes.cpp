@@ -179,7 +179,16 @@ void TDrawCurrentImage::RenderFileToBitmap(TImageFileInfo& Info, int32_t Width, 
     Target = Target.convertToFormat(QImage::Format_RGB32);
   QPainter painter(&Target);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(QRect(0, 0, Width, Height), image);
+  if (Width < image.width() || Height < image.height()) {
+    // A page drawn smaller than its image is area-averaged, so that thin strokes of printed
+    // text are not dropped between the sampled pixels.
+    // Qt scales 32-bit pixels fastest: converting 24-bit pixels first halves the time.
+    painter.drawImage(0, 0,
+                      image.convertToFormat(QImage::Format_RGB32)
+                          .scaled(Width, Height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  } else {
+    painter.drawImage(QRect(0, 0, Width, Height), image);
+  }
 }
 
 void TDrawCurrentImage::GetFileInfo(TImageFileInfo& Info, const QString& FileName) const {
@@ -222,16 +231,17 @@ void TDrawCurrentImage::ShadeOutside(QImage& Bitmap, int32_t X0, int32_t X1, int
                                      bool White) const {
   const int w = Bitmap.width(), h = Bitmap.height();
   if (w == 0 || h == 0) return;
-  // The frame's right and bottom edges are inclusive here: the last column and row kept are
-  // X1 - 1 and Y1 - 2.
-  X0 = std::max(X0, 0);
-  Y0 = std::max(Y0, 0);
+  // Only X1 and Y1 are limited; the frame's right and bottom edges are inclusive here: the last
+  // column and row kept are X1 - 1 and Y1 - 2. An empty frame, or one off the page, keeps
+  // nothing; a frame reaching past the left or top edge keeps column 0 or row 0.
   X1 = std::min(X1, w - 1);
   Y1 = std::min(Y1, h - 1);
-  if (X1 <= X0 || Y1 <= Y0) return;
   MakeBgr888(Bitmap);
   const std::vector<uchar>& grey = ShadeTable();
   auto shade = [&](uchar* p, int from, int to) {  // columns from..to - 1 of one row
+    from = std::clamp(from, 0, w);
+    to = std::clamp(to, 0, w);
+    if (from >= to) return;
     if (White) {
       std::fill(p + 3 * from, p + 3 * to, kWhite);
       return;
@@ -239,13 +249,17 @@ void TDrawCurrentImage::ShadeOutside(QImage& Bitmap, int32_t X0, int32_t X1, int
     for (uchar *q = p + 3 * from, *end = p + 3 * to; q < end; q += 3)
       q[0] = q[1] = q[2] = grey[size_t(30 * q[0] + 59 * q[1] + 11 * q[2])];
   };
+  // Computed in 64 bits: X0 + 1 and Y1 - 1 of extreme frames stay exact.
+  const int64_t left = int64_t(X0) + 1, bottom = int64_t(Y1) - 1;
   for (int y = 0; y < h; ++y) {
     uchar* row = Bitmap.scanLine(y);
-    if (y < Y0 || y >= Y1 - 1) {
+    if (y < Y0 || y >= bottom) {
       shade(row, 0, w);
     } else {
-      shade(row, 0, X0 + 1);
-      shade(row, X1, w);
+      // Where the two parts meet (X1 <= X0 + 1) each pixel is shaded once.
+      const int end = int(std::clamp<int64_t>(left, 0, w));
+      shade(row, 0, end);
+      shade(row, std::max(X1, end), w);
     }
   }
 }

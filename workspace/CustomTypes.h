@@ -82,7 +82,8 @@ class IDrawCurrentImage {
   // Cuts the bitmap down to the rectangle (X0, Y0)-(X1, Y1), right and bottom exclusive.
   virtual void CropBitmap(QImage& Bitmap, int32_t X0, int32_t X1, int32_t Y0, int32_t Y1) const = 0;
   // Greys and darkens (or, with White, whitens) everything outside the frame; the bitmap becomes
-  // 24-bit. The frame is clamped to the bitmap; an empty frame changes nothing.
+  // 24-bit. Kept are columns X0 + 1 .. X1 - 1 of rows Y0 .. Y1 - 2, with X1 and Y1 first limited
+  // to the last column and row; an empty frame, or one off the bitmap, keeps nothing.
   virtual void ShadeOutside(QImage& Bitmap, int32_t X0, int32_t X1, int32_t Y0, int32_t Y1,
                             bool White) const = 0;
   // Redraws Tile as one square watermark tile of Kind (0 tick, 1 diagonal, 2 plus, 3 cross):

@@ -406,14 +406,17 @@ TfrmImageGallery::TfrmImageGallery(QWidget* parent) : QWidget(parent) {
 
   connect(ListView1, &TGalleryListView::MouseUp, this,
           Guarded(this, &TfrmImageGallery::ListView1MouseUp));
+  // A plain click on one item of a multi-selection selects nothing new, but leaves that item
+  // alone: it counts as a selection as well.
   connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           Guarded([this](const QItemSelection& selected) {
-            ListView1SelectItem(!selected.isEmpty());
+            ListView1SelectItem(!selected.isEmpty() || ListView1->SelectedCount() == 1);
           }));
-  connect(ListViewAssembly->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          Guarded([this](const QItemSelection& selected) {
-            ListViewAssemblySelectItem(!selected.isEmpty());
-          }));
+  connect(
+      ListViewAssembly->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+      Guarded([this](const QItemSelection& selected) {
+        ListViewAssemblySelectItem(!selected.isEmpty() || ListViewAssembly->SelectedCount() == 1);
+      }));
   ListView1->setDragDropMode(QAbstractItemView::DragDrop);
   ListView1->FOnDragOver = [this](QObject* source) { return ListView1DragOver(source); };
   ListView1->FOnDragDrop = Guarded([this](QPoint point) { ListView1DragDrop(point); });
@@ -686,6 +689,9 @@ void TfrmImageGallery::acnImageDeleteExecute() {
   }
   if (ListView1->count() == 0) {
     DataModHead->acnClearExecute();
+    // Answered No, the clear leaves the views and the footer on the deleted page: they are
+    // redrawn for the empty page table.
+    if (table->RecordCount() == 0) Broadcast<TImageViewer_ShowCurImage>();
     return;
   }
   if (firstDeleted >= 0)
@@ -804,7 +810,8 @@ void TfrmImageGallery::ImageRotateFULL(bool toRight) {
       item->setData(GalleryImageIndexRole, -1);
       item->setData(GalleryImageIndexRole, t);
     }
-    if (table->LocateId(k)) GoRotate(toRight, ListView1->ItemIndex() == i);
+    // The page on show is the current record, whichever item the list reports as selected.
+    if (table->LocateId(k)) GoRotate(toRight, k == currentId);
     WV()->Guard = 1;  // the record writes lowered the plain flag
   }
   table->LocateId(currentId);

@@ -115,6 +115,7 @@ class TfrmImageGallery : public QWidget {
 
   // Event handlers of the form's controls.
   void ListView1MouseUp(Qt::MouseButton button, QPoint point);
+  // An item became selected, or the selection became one item: the preview timer restarts.
   void ListView1SelectItem(bool selected);
   void ListViewAssemblySelectItem(bool selected);
   void tmrUpdatePreviewTimer();

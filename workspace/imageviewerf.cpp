@@ -1,7 +1,6 @@
 #include "imageviewerf.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
 
@@ -15,44 +14,6 @@ std::function<QDialog*()> CreateSetCropForAllDialog;
 TImageViewerAppModule* ImageViewerAppModule = nullptr;
 
 namespace {
-
-// The tool icons of the viewer, drawn for their index in the option icon list: 1 crop for all,
-// 2 image only, 3 source/edited, 4 edited/source, 5 source, 10 edited.
-QIcon ViewerIcon(int index) {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  const QColor source(150, 150, 150), edited(70, 130, 210);
-  const QRect page(2, 1, 12, 14);
-  switch (index) {
-    case 5:
-      p.fillRect(page, source);
-      break;
-    case 10:
-      p.fillRect(page, edited);
-      break;
-    case 4:
-      p.fillRect(QRect(2, 1, 6, 14), edited);
-      p.fillRect(QRect(8, 1, 6, 14), source);
-      break;
-    case 3:
-      p.fillRect(QRect(2, 1, 6, 14), source);
-      p.fillRect(QRect(8, 1, 6, 14), edited);
-      break;
-    case 2:
-      p.fillRect(page, Qt::white);
-      p.fillRect(QRect(5, 4, 6, 8), edited);
-      break;
-    default:
-      p.setPen(edited);
-      p.drawRect(QRect(1, 1, 9, 9));
-      p.drawRect(QRect(5, 5, 9, 9));
-      break;
-  }
-  p.setPen(Qt::black);
-  if (index != 1) p.drawRect(page.adjusted(0, 0, -1, -1));
-  return QIcon(pixmap);
-}
 
 // A panel that holds one client-aligned control.
 QWidget* Panel(const char* name, QWidget* parent) {
@@ -168,7 +129,7 @@ TfrmImageViewer::TfrmImageViewer(QWidget* parent) : QWidget(parent) {
 QToolButton* TfrmImageViewer::AddButton(const char* name, int icon) {
   auto* b = new QToolButton(ToolBar1);
   b->setObjectName(name);
-  b->setIcon(ViewerIcon(icon));
+  b->setIcon(TDataModHead::OptionIcon(icon));
   b->setAutoRaise(true);
   ToolBar1->addWidget(b);
   return b;

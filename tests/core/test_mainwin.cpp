@@ -322,6 +322,12 @@ TEST_F(MainWindow, FooterPanelsFollowThePageOnShow) {
   EXPECT_EQ(bar->PanelText(2), QString::fromUtf8("File size: 3 МБ"));
   EXPECT_EQ(bar->PanelText(3), "300 dpi");
 
+  // With no page left (deleted or cleared) no panel tells of one.
+  DataModHead->mdImages->First();
+  while (!DataModHead->mdImages->IsEmpty()) DataModHead->mdImages->Delete();
+  Broadcast<TImageViewer_ShowCurImage>();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(bar->PanelText(i), "") << i;
+
   // The progress bar sits over its place when a long operation refreshes the footer.
   Broadcast<TFooterWindow_Refresh>();
   EXPECT_EQ(FooterForm()->pbKontra->geometry(), QRect(600, 1, 98, 19));

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -69,6 +70,22 @@ class TSaneTestConfig {
   QByteArray FOldDll;
   QByteArray FOldTest;
 };
+
+// Empty when the two pictures are alike in size and every pixel, else what differs.
+QString Differences(const QImage& a, const QImage& b) {
+  if (a.size() != b.size())
+    return QString("%1 x %2 against %3 x %4")
+        .arg(a.width())
+        .arg(a.height())
+        .arg(b.width())
+        .arg(b.height());
+  const QImage x = a.convertToFormat(QImage::Format_RGB32);
+  const QImage y = b.convertToFormat(QImage::Format_RGB32);
+  int count = 0;
+  for (int row = 0; row < x.height(); ++row)
+    for (int col = 0; col < x.width(); ++col) count += x.pixel(col, row) != y.pixel(col, row);
+  return count ? QString("%1 pixels differ").arg(count) : QString();
+}
 
 // Reads an integer option straight from the device.
 SANE_Word ReadWord(SANE_Handle h, const char* name) {
@@ -139,6 +156,24 @@ class ScanDialogTest : public ::testing::Test {
   }
   static QImage Picture(const QString& path) {
     TFreeImageBitmap dib(FreeImage_Load(FIF_BMP, path.toUtf8().constData(), 0));
+    return dib ? FreeImageToQImage(dib.get()) : QImage();
+  }
+  // The same sheet as SANE's own scanimage writes it (PNM); 16-bit samples are taken down to
+  // 8 bits as the dialog does. Null when scanimage gave no image.
+  QImage Scanimage(const QString& mode, int depth, const QString& picture) const {
+    QProcess p;
+    p.start("scanimage", {"-d", "test:0", "--mode", mode, "--depth", QString::number(depth),
+                          "--test-picture", picture, "--resolution", "50", "--format=pnm"});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    const QString path = Home.Temp() + "reference.pnm";
+    WriteFile(path, p.readAllStandardOutput());
+    const QByteArray name = path.toUtf8();
+    TFreeImageBitmap dib(
+        FreeImage_Load(FreeImage_GetFileType(name.constData(), 0), name.constData(), 0));
+    if (dib && FreeImage_GetImageType(dib.get()) == FIT_RGB16)
+      dib.reset(FreeImage_ConvertTo24Bits(dib.get()));
+    else if (dib && FreeImage_GetImageType(dib.get()) == FIT_UINT16)
+      dib.reset(FreeImage_ConvertTo8Bits(dib.get()));
     return dib ? FreeImageToQImage(dib.get()) : QImage();
   }
   TTestHome Home;
@@ -378,6 +413,63 @@ TEST_F(ScanDialogTest, NoScannersAndADeviceThatCannotBeOpened) {
   EXPECT_EQ(Dialogs.Messages.size(), 1);  // no message for the device that could not be opened
 }
 
+// Scanners whose resolution is a list of values, cannot be read or is missing, offered by a
+// stand-in back end, since the test back end has a range only.
+TEST_F(ScanDialogTest, ResolutionFromAWordListOrUnsupported) {
+  Home.Env.Set("LD_LIBRARY_PATH", QCoreApplication::applicationDirPath() + "/testlibs/sane");
+  TSaneTestConfig config({}, "fakescan");
+  TfrmScan* d = Refreshed();
+  ASSERT_EQ(WV->ScannerNames,
+            QStringList({"fakescan:wordlist", "fakescan:unreadable", "fakescan:noresolution"}));
+  // A word list: the combo box with the list's values, the device's 300 chosen.
+  EXPECT_TRUE(d->ResolutionCombo->isVisibleTo(d));
+  EXPECT_FALSE(d->ResolutionEdit->isVisibleTo(d));
+  EXPECT_FALSE(d->UnsupportedLabel->isVisibleTo(d));
+  QStringList values;
+  for (int i = 0; i < d->ResolutionCombo->count(); ++i) values << d->ResolutionCombo->itemText(i);
+  EXPECT_EQ(values, QStringList({"75", "150", "300", "600"}));
+  EXPECT_EQ(d->ResolutionCombo->currentText(), "300");
+  EXPECT_EQ(d->ComboBox2->currentText(), "Gray");
+  EXPECT_EQ(d->ComboBox3->count(), 2);
+  // The chosen entry is set: a sheet of 150 dpi is 15 pixels square here.
+  d->ResolutionCombo->setCurrentIndex(1);
+  d->btnScanGoClick();
+  EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
+  EXPECT_EQ(Facts(WV->ScanDocsDir + "scandoc0.bmp"), std::make_tuple(15u, 15u, 8u));
+
+  // A resolution that cannot be read: "Unsupported" in place of both controls; the scan leaves
+  // the device's own resolution (300 dpi, 30 pixels).
+  d->ComboBox1->setCurrentIndex(1);
+  d->ComboBox1Change();
+  EXPECT_TRUE(d->UnsupportedLabel->isVisibleTo(d));
+  EXPECT_EQ(d->UnsupportedLabel->text(), "Unsupported");
+  EXPECT_FALSE(d->ResolutionCombo->isVisibleTo(d));
+  EXPECT_FALSE(d->ResolutionEdit->isVisibleTo(d));
+  EXPECT_EQ(d->ComboBox2->count(), 2);  // the other options are still shown
+  d->btnScanGoClick();
+  EXPECT_EQ(Facts(WV->ScanDocsDir + "scandoc1.bmp"), std::make_tuple(30u, 30u, 8u));
+  // Back on the first device the list shows again.
+  d->ComboBox1->setCurrentIndex(0);
+  d->ComboBox1Change();
+  EXPECT_TRUE(d->ResolutionCombo->isVisibleTo(d));
+  EXPECT_FALSE(d->UnsupportedLabel->isVisibleTo(d));
+
+  // No resolution at all: "Unsupported", and Scan asks whether to check the device; Yes reads
+  // its options again.
+  WV->ScannerIndex = 2;
+  TfrmScan* fresh = NewDialog();
+  fresh->FormActivate();
+  EXPECT_TRUE(fresh->UnsupportedLabel->isVisibleTo(fresh));
+  EXPECT_FALSE(fresh->ResolutionCombo->isVisibleTo(fresh));
+  fresh->ComboBox2->setCurrentIndex(0);
+  Dialogs.Answer = mrYes;
+  fresh->btnScanGoClick();
+  EXPECT_EQ(Dialogs.Questions,
+            QStringList({"The device is not responding. Check access to the device?"}));
+  EXPECT_EQ(fresh->ComboBox2->currentText(), "Gray");  // the device's value again
+  EXPECT_EQ(DataModHead->mdImages->RecordCount(), 2);  // nothing scanned
+}
+
 TEST_F(ScanDialogTest, ScanWithoutAResolutionAsks) {
   TSaneTestConfig config;
   TfrmScan* d = NewDialog();
@@ -493,6 +585,49 @@ TEST_F(ScanDialogTest, ThreePassColourBecomesOneColourPage) {
   EXPECT_EQ(std::get<2>(Facts(WV->ScanDocsDir + "scandoc1.bmp")), 24u);
   EXPECT_EQ(three.convertToFormat(QImage::Format_RGB32),
             single.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(ScanDialogTest, SheetsMatchScanimageInEveryModeAndDepth) {
+  // scanimage refuses 1-bit colour; its 8-bit colour scan of the black and white grid is the
+  // same picture.
+  const struct {
+    const char* Mode;
+    int Depth;
+    const char* Picture;
+    int ReferenceDepth;
+  } cases[] = {{"Gray", 1, "Grid", 1},
+               {"Gray", 8, "Color pattern", 8},
+               {"Gray", 16, "Color pattern", 16},
+               {"Color", 8, "Color pattern", 8},
+               {"Color", 16, "Color pattern", 16},
+               {"Color", 1, "Grid", 8}};
+  int page = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QString("%1 %2 bit").arg(c.Mode).arg(c.Depth).toStdString());
+    TSaneTestConfig config({{"mode", c.Mode},
+                            {"depth", QString::number(c.Depth)},
+                            {"test-picture", QString("\"%1\"").arg(c.Picture)}});
+    Refreshed()->btnScanGoClick();
+    EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
+    const QImage ours = Picture(WV->ScanDocsDir + QString("scandoc%1.bmp").arg(page++));
+    const QImage reference = Scanimage(c.Mode, c.ReferenceDepth, c.Picture);
+    ASSERT_FALSE(reference.isNull());
+    EXPECT_EQ(ours.width(), 157);
+    EXPECT_EQ(Differences(ours, reference), "");
+  }
+
+  // A feeder run in 1-bit colour counts every line of every sheet.
+  TSaneTestConfig config({{"mode", "Color"}, {"depth", "1"}, {"test-picture", "\"Grid\""}});
+  TfrmScan* d = Refreshed();
+  d->ComboBox3->setCurrentIndex(1);
+  d->btnScanGoClick();
+  EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
+  ASSERT_EQ(WV->ImageCounter, page + 10);
+  const QImage reference = Scanimage("Color", 8, "Grid");
+  for (int i = page; i < page + 10; ++i)
+    EXPECT_EQ(Differences(Picture(WV->ScanDocsDir + QString("scandoc%1.bmp").arg(i)), reference),
+              "")
+        << i;
 }
 
 TEST_F(ScanDialogTest, ScanerActionShowsTheDialogAndFreesIt) {

@@ -400,9 +400,17 @@ TEST_F(Renderer, TiffColourDepthsAndTheUnsupportedJpegCombination) {
     const char* Compression;
   };
   const TCase cases[] = {
-      {3, 3, true, 24, "LZW"},  {1, 0, true, 4, "None"},   {2, 3, true, 8, "LZW"},
-      {4, 0, true, 32, "None"}, {3, 4, false, 0, nullptr}, {2, 4, false, 0, nullptr},
-      {0, 4, true, 1, nullptr},
+      {3, 3, true, 24, "LZW"},
+      {1, 0, true, 4, "None"},
+      {2, 3, true, 8, "LZW"},
+      {4, 0, true, 32, "None"},
+      // JPEG inside TIFF: written at 8 and 24 bits, refused at 1, 4 and 32 bits, where the
+      // library would write another compression instead.
+      {3, 4, true, 24, "JPEG"},
+      {2, 4, true, 8, "JPEG"},
+      {0, 4, false, 0, nullptr},
+      {1, 4, false, 0, nullptr},
+      {4, 4, false, 0, nullptr},
   };
   int n = 0;
   for (const TCase& c : cases) {
@@ -433,7 +441,9 @@ TEST_F(Renderer, TiffColourDepthsAndTheUnsupportedJpegCombination) {
     ASSERT_TRUE(back.Bitmap);
     EXPECT_EQ(back.Bpp(), c.Bpp);
     if (c.Compression) {
-      EXPECT_TRUE(TiffInfo(path).contains(QString("Compression Scheme: ") + c.Compression));
+      const QString info = TiffInfo(path);
+      EXPECT_TRUE(info.contains(QString("Compression Scheme: ") + c.Compression))
+          << info.toStdString();
     }
   }
 }

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QTabBar>
 #include <QTest>
 
 #include "GalleryPages.h"
+#include "ImageContaner.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
 #include "dmHead.h"
+#include "footer.h"
 #include "frmMain.h"
 #include "imagegalleryf.h"
+#include "imageviewerf.h"
 #include "uCommands.h"
 #include "uDictionary.h"
 
@@ -22,9 +26,14 @@ class TProbe : public TAppModule {
     if (const auto* r = dynamic_cast<const TImageViewer_Rotate*>(cmd)) Turns << r->Angle;
     if (IsCommand<TFooterWindow_Refresh>(cmd)) ++Footers;
     if (IsCommand<TImageViewer_ShowCurImage>(cmd)) Shows << DataModHead->WorkValue->Guard;
+    const QString guard = QString(" guard %1").arg(DataModHead->WorkValue->Guard);
+    if (IsCommand<THideImageTools>(cmd)) Tabs << "THideImageTools" + guard;
+    if (IsCommand<TShowImageTools>(cmd)) Tabs << "TShowImageTools" + guard;
+    if (IsCommand<TImageGallery_RefreImage>(cmd)) Tabs << "TImageGallery_RefreImage" + guard;
   }
   QList<int> Turns;
   QList<int> Shows;  // the guard at each redraw
+  QStringList Tabs;  // the commands of a tab change, with the guard as they arrived
   int Footers = 0;
 };
 
@@ -82,6 +91,72 @@ class GalleryOpsTest : public ::testing::Test {
   TImageGalleryAppModule* Module = nullptr;
   TfrmImageGallery* Form = nullptr;
   TGalleryListView* List = nullptr;
+};
+
+// The gallery with the real viewer and footer beside it, on pages with real image files: a
+// landscape PNG (600 x 400 pixels, 158.75 x 105.83 mm at the screen's 96 dpi), a portrait BMP
+// (300 x 500 pixels, 79.375 x 132.29 mm) and a third PNG.
+class GalleryWithViewerTest : public GalleryOpsTest {
+ protected:
+  void SetUp() override {
+    GalleryOpsTest::SetUp();
+    WV->FieldCrop = 0;
+    Head->PanelCentre = Main->pnlCentr;
+    Head->PanelFooter = Main->pnlFooter;
+    Viewer = new TImageViewerAppModule(nullptr);
+    Viewer->DataModuleCreate();
+    Mediator->Register(Viewer);
+    Footer = new Tfooterappmodule(nullptr);
+    Footer->DataModuleCreate();
+    Mediator->Register(Footer);
+    View = Viewer->PageView;
+    const struct {
+      const char* Name;
+      int W, H;
+      QColor Colour;
+      double X0, Y0, X1, Y1;
+    } pages[] = {{"picture.png", 600, 400, QColor(200, 80, 40), 10, 20, 100, 90},
+                 {"letter.bmp", 300, 500, QColor(40, 120, 200), 5, 10, 60, 120},
+                 {"third.png", 400, 400, QColor(90, 160, 90), 1, 2, 30, 40}};
+    ImportTestPages(3);
+    for (int id = 1; id <= 3; ++id) {
+      const auto& p = pages[id - 1];
+      QImage image(p.W, p.H, QImage::Format_RGB32);
+      image.fill(p.Colour);
+      const QString path = Home.Temp() + p.Name;
+      ASSERT_TRUE(image.save(path));
+      TImageRecord& r = Page(id);
+      r.name_img = p.Name;
+      r.image_path = path;
+      r.img_width = p.W;
+      r.img_height = p.H;
+      r.img_dpi = 96;
+      r.pos_x = p.X0;
+      r.pos_y = p.Y0;
+      r.pos1_x = p.X1;
+      r.pos1_y = p.Y1;
+    }
+  }
+  void TearDown() override {
+    delete Footer;
+    delete Viewer;
+    GalleryOpsTest::TearDown();
+  }
+  // A real click on the item at this position; the preview then has time to fire.
+  void Click(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, modifiers, ItemPoint(row));
+    QTest::qWait(200);
+  }
+  QString FooterText(int panel) const { return Footer->Form()->StBar->PanelText(panel); }
+  // The page's stored frame.
+  QList<double> Frame(int id) {
+    const TImageRecord& r = Page(id);
+    return {r.pos_x, r.pos_y, r.pos1_x, r.pos1_y};
+  }
+
+  TImageViewerAppModule* Viewer = nullptr;
+  Tfooterappmodule* Footer = nullptr;
+  TViewImageContaner* View = nullptr;
 };
 
 TEST_F(GalleryOpsTest, UpAndDownMoveTheSelectedBlock) {
@@ -208,7 +283,7 @@ TEST_F(GalleryOpsTest, DeleteAsksThenRemovesSelectedPagesAndKeepsThumbnailSlots)
   EXPECT_EQ(Clears, 1);
 }
 
-TEST_F(GalleryOpsTest, TurnOfASinglePage) {
+TEST_F(GalleryOpsTest, TurnsOfPagesInTheirRecordsAndOfThePageOnShow) {
   ImportTestPages(3);
   for (int id = 1; id <= 3; ++id) {
     TImageRecord& r = Page(id);
@@ -221,16 +296,18 @@ TEST_F(GalleryOpsTest, TurnOfASinglePage) {
     r.pos1_y = 200;
   }
   Page(3).img_dpi = 0;
-  // Not on show: the list's reported item is another selected one.
-  auto turnAlongside = [this](int row, int other, void (TfrmImageGallery::*turn)()) {
+  // The item at `row` is turned in its record beside the page on show, whose id is `shown`;
+  // the list reports the item at `reported` as its selected one.
+  auto turnAlongside = [this](int row, int reported, int shown, void (TfrmImageGallery::*turn)()) {
     List->clearSelection();
     List->item(row)->setSelected(true);
-    List->setCurrentRow(other, QItemSelectionModel::Select);
+    List->setCurrentRow(reported, QItemSelectionModel::Select);
+    Head->mdImages->LocateId(shown);
     (Form->*turn)();
   };
   Probe.Turns.clear();
   const QImage before = Head->imgLST->Image(0);
-  turnAlongside(0, 2, &TfrmImageGallery::acnImageRotateLEFTExecute);
+  turnAlongside(0, 2, 3, &TfrmImageGallery::acnImageRotateLEFTExecute);
   EXPECT_EQ(Page(1).Rotate, 90);
   EXPECT_NEAR(Page(1).pos_x, 20, 1e-9);
   EXPECT_NEAR(Page(1).pos_y, 110, 1e-9);
@@ -259,7 +336,7 @@ TEST_F(GalleryOpsTest, TurnOfASinglePage) {
     Page(1).pos_y = 20;
     Page(1).pos1_x = 100;
     Page(1).pos1_y = 200;
-    turnAlongside(0, 1, t.Turn);
+    turnAlongside(0, 1, 3, t.Turn);  // the page on show is not selected: nothing to the viewer
     EXPECT_EQ(Page(1).Rotate, t.Rotate);
     EXPECT_NEAR(Page(1).pos_x, t.X0, 1e-9) << t.Rotate;
     EXPECT_NEAR(Page(1).pos_y, t.Y0, 1e-9) << t.Rotate;
@@ -267,15 +344,134 @@ TEST_F(GalleryOpsTest, TurnOfASinglePage) {
     EXPECT_NEAR(Page(1).pos1_y, t.Y1, 1e-9) << t.Rotate;
   }
 
-  // Four left turns step 90, 180, 270, 0; a page without resolution keeps its frame.
+  // Four left turns step 90, 180, 270, 0; a page without resolution keeps its frame. The list
+  // reports the page on show; the page turned in its record is the one it does not report.
+  Probe.Turns.clear();
   QList<int> angles;
   for (int i = 0; i < 4; ++i) {
-    turnAlongside(2, 0, &TfrmImageGallery::acnImageRotateLEFTExecute);
+    turnAlongside(2, 0, 1, &TfrmImageGallery::acnImageRotateLEFTExecute);
     angles << Page(3).Rotate;
   }
   EXPECT_EQ(angles, QList<int>({180, 270, 0, 90}));
+  EXPECT_EQ(Probe.Turns, QList<int>({90, 90, 90, 90}));  // page 1, on show
   EXPECT_EQ(Page(3).pos_x, 10);
   EXPECT_EQ(Page(3).pos1_y, 200);
+}
+
+TEST_F(GalleryWithViewerTest, TurnOfSeveralPagesTurnsEachPagesOwnFrame) {
+  Click(0);  // the PNG is on show
+  ASSERT_EQ(Head->mdImages->Cur().id, 1);
+  ASSERT_EQ(View->ObjectCount(), 1);
+  Click(1, Qt::ControlModifier);  // the BMP joins the selection; the list now reports it
+  ASSERT_EQ(Selected(), QStringList({"1", "2"}));
+  ASSERT_EQ(List->ItemIndex(), 1);
+  ASSERT_EQ(Head->mdImages->Cur().id, 1);  // the viewer still shows the PNG
+
+  Probe.Turns.clear();
+  Form->btnRotate->click();
+  // A left turn maps (x0, y0, x1, y1) to (y0, W - x1, y1, W - x0), W the page's own width.
+  const double pngWidth = 600 / 96.0 * 25.4, bmpWidth = 300 / 96.0 * 25.4;
+  const QList<double> expected[] = {
+      {20, pngWidth - 100, 90, pngWidth - 10},  // turned by the viewer
+      {10, bmpWidth - 60, 120, bmpWidth - 5},   // turned in its record
+      {1, 2, 30, 40},                           // not selected
+  };
+  for (int id = 1; id <= 3; ++id) {
+    const QList<double> frame = Frame(id);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(frame[i], expected[id - 1][i], 1e-6) << id << " " << i;
+  }
+  EXPECT_EQ(Page(1).Rotate, 90);
+  EXPECT_EQ(Page(2).Rotate, 90);
+  EXPECT_EQ(Page(3).Rotate, 0);
+  EXPECT_EQ(Probe.Turns, QList<int>({90}));  // only the page on show goes to the viewer
+  EXPECT_NEAR(double(View->PageWidth), 400 / 96.0 * 25.4, 1e-6);  // the PNG, turned
+  EXPECT_EQ(Head->mdImages->Cur().id, 1);
+  EXPECT_EQ(WV->Guard, 0);
+  EXPECT_FALSE(Head->mdImages->ControlsDisabled());
+
+  // Turned back with the page on show alone, the PNG's frame is where it was.
+  Click(0);
+  Form->btnRotateRight->click();
+  const QList<double> back = Frame(1);
+  const QList<double> start = {10, 20, 100, 90};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(back[i], start[i], 1e-6) << i;
+  EXPECT_EQ(Page(1).Rotate, 0);
+}
+
+TEST_F(GalleryWithViewerTest, APlainClickInsideAMultiSelectionShowsThatPage) {
+  Click(0);
+  ASSERT_EQ(Head->mdImages->Cur().id, 1);
+  EXPECT_EQ(FooterText(0), "picture.png");
+  Click(1, Qt::ControlModifier);
+  EXPECT_EQ(Selected(), QStringList({"1", "2"}));
+  EXPECT_EQ(Head->mdImages->Cur().id, 1);  // two selected: the page on show stays
+
+  // The BMP was selected already: the click leaves it alone, and it is shown.
+  Click(1);
+  EXPECT_EQ(Selected(), QStringList({"2"}));
+  EXPECT_EQ(Head->mdImages->Cur().id, 2);
+  EXPECT_EQ(FooterText(0), "letter.bmp");
+  EXPECT_NEAR(double(View->PageWidth), 300 / 96.0 * 25.4, 1e-6);
+  // A crop edit now goes to the BMP.
+  QTest::mouseClick(View->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    View->LogicalToDevice(70, 125));
+  EXPECT_TRUE(Page(2).BorderChange);
+  EXPECT_FALSE(Page(1).BorderChange);
+}
+
+TEST_F(GalleryWithViewerTest, DeletingEveryPageClearsTheViewsAndTheFooter) {
+  Click(0);
+  ASSERT_EQ(View->ObjectCount(), 1);
+  ASSERT_EQ(FooterText(0), "picture.png");
+  ASSERT_FALSE(FooterText(1).isEmpty());
+  Select({0, 1, 2});
+  Answers.Answer = mrYes;
+  Form->acnImageDelete->trigger();  // then the Clear question, answered No here
+  EXPECT_EQ(Clears, 1);
+  EXPECT_EQ(Head->mdImages->RecordCount(), 0);
+  EXPECT_EQ(View->ObjectCount(), 0);  // no frame left to drag
+  EXPECT_FALSE(View->ShowBorder);
+  QImage white(View->DisplayBitmap.size(), View->DisplayBitmap.format());
+  white.fill(Qt::white);
+  EXPECT_EQ(View->DisplayBitmap, white);
+  for (int panel = 0; panel < 4; ++panel) EXPECT_EQ(FooterText(panel), "") << panel;
+  QTest::qWait(200);  // the preview timer finds nothing to show
+  EXPECT_EQ(View->ObjectCount(), 0);
+}
+
+TEST_F(GalleryOpsTest, AClickOnATabSwitchesTableToolsAndList) {
+  ImportTestPages(2);
+  AddTestResultPages(2);
+  QTabBar* tabs = Main->tcPanel;
+  ASSERT_EQ(tabs->currentIndex(), 0);
+  QTest::qWait(200);  // the import's preview is over
+  Probe.Tabs.clear();
+  Probe.Shows.clear();
+
+  QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_EQ(Head->dsImages->DataSet, Head->mdAssembly);
+  EXPECT_EQ(Probe.Tabs,
+            QStringList({"THideImageTools guard 1", "TImageGallery_RefreImage guard 1"}));
+  EXPECT_EQ(WV->Guard, 0);
+  EXPECT_FALSE(Form->tbImageGallery->isEnabled());
+  EXPECT_FALSE(Form->tbImageGalleryShowMode->isEnabled());
+  EXPECT_TRUE(Form->ListViewAssembly->isVisible());
+  EXPECT_FALSE(List->isVisible());
+  EXPECT_TRUE(Form->tmrUpdatePreview->isActive());  // the refresh restarts the page preview
+  QTest::qWait(200);
+  EXPECT_EQ(Probe.Shows, QList<int>({1}));  // one redraw, under the guard
+  EXPECT_EQ(WV->Guard, 0);
+
+  Probe.Tabs.clear();
+  QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+  EXPECT_EQ(Head->dsImages->DataSet, Head->mdImages);
+  EXPECT_EQ(Probe.Tabs,
+            QStringList({"TShowImageTools guard 1", "TImageGallery_RefreImage guard 1"}));
+  EXPECT_EQ(WV->Guard, 0);
+  EXPECT_TRUE(Form->tbImageGallery->isEnabled());
+  EXPECT_TRUE(List->isVisible());
+  EXPECT_FALSE(Form->ListViewAssembly->isVisible());
 }
 
 TEST_F(GalleryOpsTest, ImageSettingsStoreTheDialogsValuesOnlyWhenConfirmed) {

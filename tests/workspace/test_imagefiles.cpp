@@ -198,6 +198,36 @@ TEST_F(ImageFiles, PageOfAThreePageTiff) {
   EXPECT_FALSE(info.Loaded);
 }
 
+TEST_F(ImageFiles, PageDrawnSmallerIsAreaAveraged) {
+  // One-pixel black and white columns, as the strokes of small print are.
+  const QString path = Path("stripes.png");
+  {
+    TFreeImageBitmap dib = FilledBitmap(40, 40, 24, qRgb(255, 255, 255), 3780, 3780);
+    RGBQUAD black{0, 0, 0, 255};
+    for (unsigned y = 0; y < 40; ++y)
+      for (unsigned x = 0; x < 40; x += 2) FreeImage_SetPixelColor(dib.get(), x, y, &black);
+    ASSERT_TRUE(FreeImage_Save(FIF_PNG, dib.get(), QFile::encodeName(path).constData(), 0));
+  }
+  struct {
+    int Size;  // drawn edge for the 40-pixel image
+    bool Grey;
+  } cases[] = {{20, true}, {10, true}, {80, false}, {40, false}};
+  for (const auto& c : cases) {
+    QImage target(c.Size, c.Size, QImage::Format_RGB32);
+    target.fill(qRgb(1, 2, 3));
+    TImageFileInfo info;
+    Ops.RenderFileToBitmap(info, c.Size, c.Size, target, path, 0);
+    ASSERT_TRUE(info.Loaded);
+    for (int x = 0; x < c.Size; ++x) {
+      const int v = qRed(target.pixel(x, c.Size / 2));
+      if (c.Grey)
+        EXPECT_NEAR(v, 128, 2) << "size " << c.Size << " x " << x;  // every stroke counts
+      else
+        EXPECT_TRUE(v == 0 || v == 255) << "size " << c.Size << " x " << x;  // pixels stay sharp
+    }
+  }
+}
+
 TEST_F(ImageFiles, ImageRectangleInMillimetres) {
   const QString path = Write("page.png", FIF_PNG, 600, 800, 11811, 11811);
   TRectMM rect;

@@ -152,28 +152,38 @@ TEST(ShadeOutside, GreyValuesDarkened) {
 }
 
 TEST(ShadeOutside, KeptAreaOfTheFrame) {
-  // Kept: columns X0 + 1 .. X1 - 1 of rows Y0 .. Y1 - 2; X1 and Y1 limited to the last column and
-  // row first.
+  // Kept: columns X0 + 1 .. X1 - 1 of rows Y0 .. Y1 - 2, after X1 and Y1 are limited to the last
+  // column and row (9 on a 10 x 10 page); X0 and Y0 are taken as they are.
   struct {
     int x0, x1, y0, y1;
-    QRect kept;  // empty: nothing changes
+    QRect kept;  // null: every pixel is shaded
   } cases[] = {
       {2, 8, 2, 8, QRect(QPoint(3, 2), QPoint(7, 6))},
-      {0, 10, 0, 10, QRect(QPoint(1, 0), QPoint(8, 7))},    // the whole page still loses its edges
-      {-5, 30, -5, 30, QRect(QPoint(1, 0), QPoint(8, 7))},  // clamped like the whole page
-      {12, 20, 2, 8, QRect()},                              // off the page: nothing to do
-      {4, 4, 2, 8, QRect()},
+      {0, 10, 0, 10, QRect(QPoint(1, 0), QPoint(8, 7))},   // the whole page loses its edges
+      {-1, 10, 0, 10, QRect(QPoint(0, 0), QPoint(8, 7))},  // a frame from -1 keeps column 0
+      {-5, 30, -5, 30, QRect(QPoint(0, 0), QPoint(8, 7))},
+      {3, 6, -4, 1, QRect()},     // rows 0 .. -1: none kept, and row 0 is at or below Y1 - 1
+      {12, 20, 2, 8, QRect()},    // off the page to the right: columns up to X0 are all of a row
+      {-20, -12, 2, 8, QRect()},  // off to the left: columns from X1 on are all of a row
+      {2, 8, 12, 20, QRect()},    // below the page
+      {4, 4, 2, 8, QRect()},      // empty: no column between X0 and X1
+      {6, 3, 2, 8, QRect()},      // turned round
+      {2, 8, 5, 5, QRect()},      // no row between Y0 and Y1 - 2
   };
   for (const auto& c : cases) {
     QImage image = Solid(10, 10, qRgb(200, 200, 200));
     Ops.ShadeOutside(image, c.x0, c.x1, c.y0, c.y1, false);
     for (int y = 0; y < 10; ++y)
       for (int x = 0; x < 10; ++x) {
-        const bool kept = c.kept.isNull() || c.kept.contains(x, y);
+        const bool kept = c.kept.contains(x, y);
         EXPECT_EQ(qRed(image.pixel(x, y)), kept ? 200 : 180)
             << c.x0 << "," << c.x1 << "," << c.y0 << "," << c.y1 << " at " << x << "," << y;
       }
   }
+  // White turns the same pixels white.
+  QImage white = Solid(10, 10, qRgb(200, 200, 200));
+  Ops.ShadeOutside(white, 12, 20, 2, 8, true);
+  EXPECT_EQ(white, Solid(10, 10, qRgb(255, 255, 255)));
 }
 
 // ---- watermark -------------------------------------------------------------------------------

@@ -554,6 +554,47 @@ TEST_F(PageViewTest, SplitModesAdjustOnlyInsideTheFrame) {
   EXPECT_EQ(QColor(Display(200, 290)), QColor(Qt::white));
 }
 
+TEST_F(PageViewTest, ShadingThenWatermarkInsideTheFrameThenBrightness) {
+  // A grey 210 x 297 mm page at 96 dpi, shown at full size: bitmap pixels are image pixels.
+  QImage grey(794, 1123, QImage::Format_RGB32);
+  grey.fill(qRgb(100, 100, 100));
+  ASSERT_TRUE(grey.save(Dir.filePath("grey.png")));
+  View.SetCropMode(true);
+  View.SetZoom(100);
+  View.Margin = 0;
+  View.CropRect = {20, 20, 180, 260};
+  View.FileName = Dir.filePath("grey.png");
+  View.WatermarkOn = true;
+  View.MarkColor = 0x0000FF;  // red lines
+  View.MarkKind = 3;
+  View.MarkSize = 2;
+  View.Transparency = 0;  // the lines replace the page
+  View.Brightness = 50;
+  View.Contrast = 0;
+  View.SplitMode = 4;
+  View.SetImage(794, 1123, 96);
+  const int x0 = View.MMToPixels(20), x1 = View.MMToPixels(180);
+  const int y0 = View.MMToPixels(20), y1 = View.MMToPixels(260);
+  const QImage shown = View.DisplayBitmap.convertToFormat(QImage::Format_RGB32);
+  int lines = 0, wrong = 0, outside = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      const QRgb p = shown.pixel(x, y);
+      if (x < x0 || x >= x1 || y < y0 || y >= y1) {
+        outside += p != qRgb(80, 80, 80);  // shaded (100 - 20), neither marked nor brightened
+      } else if (x > x0 + 3 && x < x1 - 4 && y > y0 + 3 && y < y1 - 4) {
+        // Inside: the page and the marks, both brightened after the marks were drawn.
+        if (p == qRgb(255, 50, 50))
+          ++lines;
+        else
+          wrong += p != qRgb(150, 150, 150);
+      }
+    }
+  EXPECT_GT(lines, 1000);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(outside, 0);
+}
+
 TEST_F(PageViewTest, QuarterTurnsTurnImageAndFrame) {
   // A 210 x 297 mm page: 794 x 1123 pixels at 96 dpi.
   View.SetCropMode(true);

@@ -1,0 +1,25 @@
+#pragma once
+// The footer's progress bar as a long writer drives it: shown at position 0 with its range,
+// panel 4 of the status bar switched to owner drawing (the footer draws the bar there), and
+// TFooterWindow_Refresh broadcast after each step. The bar is hidden again and the panel given
+// back its text when the object goes, also when the work ended with an error.
+
+class TSkaloWorkValue;
+
+class TFooterProgress {
+ public:
+  explicit TFooterProgress(TSkaloWorkValue* wv) : FWv(wv) {}
+  ~TFooterProgress();
+  TFooterProgress(const TFooterProgress&) = delete;
+  TFooterProgress& operator=(const TFooterProgress&) = delete;
+
+  // Shows the bar at 0 with the range 0..maximum.
+  void Start(int maximum);
+  void SetPosition(int position);
+  // Hides the bar at 0 and gives panel 4 its text back; nothing when it is not shown.
+  void Reset();
+
+ private:
+  TSkaloWorkValue* FWv;
+  bool FShown = false;
+};

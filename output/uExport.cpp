@@ -1,0 +1,279 @@
+#include "uExport.h"
+
+#include <QUrl>
+#include <array>
+#include <memory>
+
+#include "FreeImageQt.h"
+#include "dmHead.h"
+#include "frmMain.h"
+#include "saveasfrm.h"
+#include "uDialogs.h"
+#include "uDictionary.h"
+#include "uFooterProgress.h"
+#include "uOutputNames.h"
+#include "uPageFile.h"
+#include "uPageRenderer.h"
+#include "uRtfWriter.h"
+#include "uSaveTarget.h"
+
+namespace {
+
+enum TOutputFormat : uint8_t { ofPng = 0, ofJpeg = 1, ofTiff = 2, ofBmp = 3 };
+
+// Puts back the output settings that the export's own rendering changes.
+class TKeepOutputSettings {
+ public:
+  explicit TKeepOutputSettings(TAssemblyParams& ap) : FAp(ap), FSaved(ap) {}
+  ~TKeepOutputSettings() {
+    FAp.format_out = FSaved.format_out;
+    FAp.bmp_pix = FSaved.bmp_pix;
+    FAp.bmp_treshold = FSaved.bmp_treshold;
+    FAp.FileExt = FSaved.FileExt;
+    FAp.PageFileName = FSaved.PageFileName;
+  }
+  TKeepOutputSettings(const TKeepOutputSettings&) = delete;
+  TKeepOutputSettings& operator=(const TKeepOutputSettings&) = delete;
+
+ private:
+  TAssemblyParams& FAp;
+  const TAssemblyParams FSaved;
+};
+
+// Puts mdImages back on the record it stood on, so that the page on show keeps receiving its
+// own frame and settings after the export has located the others.
+class TKeepCurrentPage {
+ public:
+  explicit TKeepCurrentPage(TImagesTable* table) : FTable(table) {
+    if (table->RecordCount() > 0) FId = table->Cur().id;
+  }
+  ~TKeepCurrentPage() {
+    if (FId != 0 && FTable->State() == TDataSet::dsBrowse) FTable->LocateId(FId);
+  }
+  TKeepCurrentPage(const TKeepCurrentPage&) = delete;
+  TKeepCurrentPage& operator=(const TKeepCurrentPage&) = delete;
+
+ private:
+  TImagesTable* FTable;
+  int32_t FId = 0;
+};
+
+// One document being written: a PDF of one picture a page, or an RTF text of one JPEG picture a
+// page, going to a temporary file beside its target until Commit.
+class TDocumentFile {
+ public:
+  TDocumentFile(bool pdf, const QString& target) : FPdf(pdf), FFile(target) {
+    if (pdf)
+      FPdfDoc = std::make_unique<TPdfWriter>();
+    else
+      FFile.Write(RtfHeader());
+  }
+  const QString& Target() const { return FFile.Target(); }
+  int Pages() const { return FPages; }
+
+  void AddLossless(FIBITMAP* page) {
+    FPdfDoc->AddLosslessPage(page);
+    ++FPages;
+  }
+  void AddJpeg(const TJpegPicture& jpeg, int32_t dpi) {
+    if (FPdf) {
+      FPdfDoc->AddJpegPage(jpeg);
+    } else {
+      if (FPages > 0) FFile.Write(RtfPageBreak());
+      FFile.Write(RtfPageLine(jpeg, dpi));
+    }
+    ++FPages;
+  }
+  void Commit() {
+    if (FPdf)
+      FPdfDoc->SaveToFile(FFile.TempPath());
+    else
+      FFile.Write(RtfTrailer());
+    FFile.Commit();
+  }
+
+ private:
+  bool FPdf;
+  TSaveTarget FFile;
+  std::unique_ptr<TPdfWriter> FPdfDoc;
+  int FPages = 0;
+};
+
+// The colour depth of the page's palette is grey (every entry has equal red, green and blue).
+bool HasGreyPalette(FIBITMAP* page) {
+  const RGBQUAD* palette = FreeImage_GetPalette(page);
+  if (!palette) return false;
+  for (unsigned i = 0; i < FreeImage_GetColorsUsed(page); ++i)
+    if (palette[i].rgbRed != palette[i].rgbGreen || palette[i].rgbGreen != palette[i].rgbBlue)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+void MapExportPixelMode(TSkaloWorkValue& wv) {
+  TAssemblyParams& ap = *wv.AssemblyParams;
+  wv.ExportLossless = 0;
+  switch (ap.format_out) {
+    case ofPng:
+      ap.bmp_pix = 3;
+      break;
+    case ofJpeg:
+      if (ap.jpeg_pix == 0) ap.bmp_pix = 2;
+      if (ap.jpeg_pix == 1) ap.bmp_pix = 3;
+      break;
+    case ofTiff:
+      if (ap.tiff_pix == 0) {
+        ap.bmp_pix = 0;
+        ap.bmp_treshold = ap.tiff_treshold;
+        wv.ExportLossless = 1;
+      } else if (ap.tiff_pix <= 4) {
+        ap.bmp_pix = ap.tiff_pix;
+      }
+      break;
+    case ofBmp:
+      if (ap.bmp_pix == 0) wv.ExportLossless = 1;
+      break;
+    default:
+      break;
+  }
+}
+
+void LearnExportLossless(TSkaloWorkValue& wv) {
+  TAssemblyParams& ap = *wv.AssemblyParams;
+  const uint8_t pix = ap.bmp_pix;
+  const int32_t threshold = ap.bmp_treshold;
+  MapExportPixelMode(wv);
+  ap.bmp_pix = pix;
+  ap.bmp_treshold = threshold;
+}
+
+int ExportJpegQuality(int32_t pdfJpegQuality) {
+  static constexpr std::array<int, 6> qualities = {75, 100, 75, 50, 25, 1};
+  return pdfJpegQuality >= 0 && pdfJpegQuality < int32_t(qualities.size())
+             ? qualities[size_t(pdfJpegQuality)]
+             : 75;
+}
+
+TJpegPicture EncodeJpeg(FIBITMAP* page, int quality) {
+  if (!page) throw EExportError("There is no page to encode as JPEG");
+  const unsigned bpp = FreeImage_GetBPP(page);
+  TFreeImageBitmap converted;
+  FIBITMAP* source = page;
+  // JPEG holds 8-bit grey (a linear grey palette) or 24-bit colour.
+  if (bpp <= 8 && HasGreyPalette(page)) {
+    if (bpp != 8 || FreeImage_GetColorType(page) != FIC_MINISBLACK)
+      converted.reset(FreeImage_ConvertToGreyscale(page));
+  } else if (bpp != 24) {
+    converted.reset(FreeImage_ConvertTo24Bits(page));
+  }
+  if (converted) source = converted.get();
+  struct TMemory {
+    FIMEMORY* M = FreeImage_OpenMemory();
+    ~TMemory() {
+      if (M) FreeImage_CloseMemory(M);
+    }
+  } memory;
+  if (!memory.M || !FreeImage_SaveToMemory(FIF_JPEG, source, memory.M, quality))
+    throw EExportError("The page could not be encoded as JPEG");
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  if (!FreeImage_AcquireMemory(memory.M, &data, &size) || !data || size == 0)
+    throw EExportError("The page could not be encoded as JPEG");
+  TJpegPicture jpeg;
+  jpeg.Bytes = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+  jpeg.Width = int(FreeImage_GetWidth(source));
+  jpeg.Height = int(FreeImage_GetHeight(source));
+  return jpeg;
+}
+
+void ExportDocument(TmdSkaloWorkValue* wv) {
+  if (!wv->ExportPdf && !wv->ExportRtf) return;
+  if (wv->ExportRtf) wv->OutputExt = "rtf";
+  if (wv->ExportPdf) wv->OutputExt = "pdf";
+  const bool pdf = wv->ExportPdf != 0;
+
+  const QStringList ids = wv->SelectedIds;
+  if (ids.isEmpty()) {
+    ShowMessage(UiText("msgNoChoiceObject"));
+    return;
+  }
+  TFooterProgress progress(wv);
+  progress.Start(int(ids.size()));
+  if (ExecuteSaveAs(wv, wv->MainForm) == mrCancel) return;
+
+  TAssemblyParams& ap = *wv->AssemblyParams;
+  TImagesTable* images = DataModHead->mdImages;
+  const TKeepOutputSettings keepSettings(ap);
+  const TKeepCurrentPage keepPage(images);
+  MapExportPixelMode(*wv);
+  ap.format_out = ofBmp;
+
+  const bool oneFile = wv->OneFile != 0;
+  const QString ext = pdf ? ".pdf" : ".rtf";
+  const bool lossless = pdf && (wv->ExportLossless || ap.PdfJpegQuality == 0);
+  const int quality = ExportJpegQuality(ap.PdfJpegQuality);
+
+  // The document is made before the first page is rendered, so that a folder that takes no file
+  // stops the export at once.
+  auto newDocument = [&] {
+    return std::make_unique<TDocumentFile>(pdf, OutputFilePath(*wv, wv->SaveFileName));
+  };
+  std::unique_ptr<TDocumentFile> document = newDocument();
+  QStringList skipped;
+  int pages = 0;
+  for (qsizetype i = 0; i < ids.size(); ++i) {
+    progress.SetPosition(int(i + 1));
+    bool isNumber = false;
+    const int32_t id = ids[i].toInt(&isNumber);
+    if (!isNumber || !images->LocateId(id)) {
+      skipped << ids[i];
+      continue;
+    }
+    const TImageRecord r = images->Cur();
+    wv->SetBrightness(r.brightness);
+    wv->SetContrast(r.contrast);
+    wv->SetRotate(r.Rotate);
+
+    TResizeResult result;
+    if (!RenderAssemblyPage(wv, result, r.image_path, r.MultiIndex, r.img_height, r.img_width,
+                            r.pos_x, r.pos_y, r.pos1_x, r.pos1_y, r.img_dpi, pages + 1))
+      throw EExportError(QString("The page %1 could not be rendered").arg(id));
+    const QString pageFile = wv->AssemblyDir + result.FileName;
+    const TDecodedPage decoded = DecodePageFile(pageFile);
+    FIBITMAP* const page = decoded.Bitmap();
+    if (!page) throw EExportError(QString("Cannot read the page file \"%1\"").arg(pageFile));
+    const int width = int(FreeImage_GetWidth(page));
+    const int height = int(FreeImage_GetHeight(page));
+    if (pdf && !(PdfPageSideFits(width) && PdfPageSideFits(height))) {
+      ShowMessage(UiText("msgPdfPageSize").arg(id).arg(width).arg(height));
+      return;
+    }
+
+    if (!document) document = newDocument();
+    if (lossless)
+      document->AddLossless(page);
+    else
+      document->AddJpeg(EncodeJpeg(page, quality), wv->OutputDpi);
+    ++pages;
+
+    if (!oneFile) {
+      document->Commit();
+      document.reset();
+      AdvanceBaseName(*wv->Params);
+      wv->SaveFileName = NextFileName(*wv) + ext;
+    }
+  }
+
+  if (oneFile && pages > 0) {
+    document->Commit();
+    Dialogs()->OpenUrl(QUrl::fromLocalFile(document->Target()));
+    // The base name steps once for a PDF; an RTF document counts its opening as a step too.
+    AdvanceBaseName(*wv->Params);
+    if (!pdf) AdvanceBaseName(*wv->Params);
+  }
+  if (pages == 0)
+    ShowMessage(UiText("msgExportNoPagesLeft"));
+  else if (!skipped.isEmpty())
+    ShowMessage(UiText("msgExportPagesSkipped").arg(skipped.join(", ")));
+}

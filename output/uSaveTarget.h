@@ -1,0 +1,58 @@
+#pragma once
+// Files written for the user (documents, copies, multipage TIFF, text) never appear half
+// written: the bytes go to a temporary file in the target's folder, which is renamed over the
+// target only when it is complete. A write that fails or is abandoned removes the temporary file
+// and leaves an older file of the target name as it was.
+
+#include <QFile>
+#include <QString>
+#include <memory>
+
+#include "uErrors.h"
+
+class QTemporaryFile;
+
+// A file that cannot be created or completed in the folder it was meant for.
+class ESaveFileError : public ESkaloError {
+ public:
+  explicit ESaveFileError(const QString& message) : ESkaloError("EFCreateError", message) {}
+};
+
+class TSaveTarget {
+ public:
+  // Creates the temporary file beside target, open for writing. Throws ESaveFileError when no
+  // file can be created in that folder (missing, read-only, not a folder).
+  explicit TSaveTarget(const QString& target);
+  ~TSaveTarget();
+  TSaveTarget(const TSaveTarget&) = delete;
+  TSaveTarget& operator=(const TSaveTarget&) = delete;
+
+  const QString& Target() const { return FTarget; }
+  // The temporary file's path, for libraries that write files by name; it ends in ".tmp".
+  QString TempPath() const;
+  // The temporary file, open for writing.
+  QFile& File();
+  // Appends bytes to the temporary file; throws ESaveFileError when they cannot be written.
+  void Write(const QByteArray& bytes);
+  void Write(const char* text) { Write(QByteArray(text)); }
+  // Closes the temporary file (written to its end by this object or by a library through
+  // TempPath), flushes it to the disk, gives it the permissions a new file of the folder gets
+  // (or those of the older target), and renames it over the target. Throws ESaveFileError.
+  void Commit();
+  bool Committed() const { return FCommitted; }
+
+ private:
+  [[noreturn]] void Fail(const QString& reason) const;
+  QString FTarget;
+  std::unique_ptr<QTemporaryFile> FFile;
+  bool FCommitted = false;
+};
+
+// The write test made before a file is written: creates a one-byte file beside path under a
+// temporary name and removes it. True when that worked; throws ESaveFileError otherwise. It
+// never touches a file at path itself.
+bool ProbeWritable(const QString& path);
+
+// Copies the file source to target through a temporary file; false (target untouched) when the
+// source cannot be read or the copy cannot be completed.
+bool CopyToTarget(const QString& source, const QString& target);

@@ -415,6 +415,7 @@ TEST_F(ImportTest, HostileFilesAreRefusedOrImportedAndMemoryStaysBounded) {
     ExpectRestored();
   }
   const long growth = PeakMemoryKilobytes() - before;
+  RecordProperty("PeakMemoryGrowthKilobytes", int(growth));
   EXPECT_LT(growth, 500 * 1024) << growth << " kB";
 
   // The records of the last run: the sizes of the rows, in order; every page can be shown.

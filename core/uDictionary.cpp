@@ -350,6 +350,14 @@ const char* const BuiltInTexts[] = {
     "gave no answer. The pages before it are kept.",
     "msgOcrWorkerNotStarted=The OCR program %1 could not be started: %2",
     "msgAssemblyPageMissing=The page %1 is no longer in the page list.",
+    "BlockFRMImport=Import",
+    "msgImportUnreadable=These files could not be read and were not imported:",
+    "msgImportPage=%1 (page %2)",
+    "msgImportTooLarge=%1: %2 x %3 pixels, too large to be opened",
+    "msgPdfBitmapFailed=Page %1 of %2 cannot be rasterised: a bitmap of %3 x %4 pixels cannot be "
+    "created",
+    "msgPdfOutOfMemory=Page %1 of %2 cannot be rasterised: out of memory",
+    "msgPageFileTooLarge=The page file \"%1\" cannot be opened: at %2 x %3 pixels it is too large",
 };
 
 const char* const BuiltInCodes[] = {

@@ -28,6 +28,7 @@
 #include "uCommands.h"
 #include "uDialogs.h"
 #include "uDictionary.h"
+#include "uPageFile.h"
 #include "uPnmHeader.h"
 #include "uSane.h"
 
@@ -233,17 +234,12 @@ class TSheetFile {
 // could not read or write it.
 bool ConvertSheet(const QString& pnmPath, const QString& bmpPath) {
   QFile::remove(bmpPath);  // a file of an earlier run must not pass for this sheet
-  const QByteArray pnm = pnmPath.toUtf8();
   bool ok = false;
-  const FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(pnm.constData(), 0);
-  if (fif != FIF_UNKNOWN) {
-    TFreeImageBitmap dib(FreeImage_Load(fif, pnm.constData(), 0));
-    // 16-bit samples: BMP keeps 8 bits per sample.
-    if (dib && FreeImage_GetImageType(dib.get()) == FIT_UINT16)
-      dib.reset(FreeImage_ConvertTo8Bits(dib.get()));
-    else if (dib && FreeImage_GetImageType(dib.get()) == FIT_RGB16)
-      dib.reset(FreeImage_ConvertTo24Bits(dib.get()));
-    if (dib) ok = FreeImage_Save(FIF_BMP, dib.get(), bmpPath.toUtf8().constData(), 0);
+  {
+    // 16-bit samples become 8 bits per sample, which BMP keeps.
+    const TDecodedPage sheet = DecodePageFile(pnmPath);
+    if (sheet.Decoded())
+      ok = FreeImage_Save(FIF_BMP, sheet.Bitmap(), QFile::encodeName(bmpPath).constData(), 0);
   }
   QFile::remove(pnmPath);
   if (!ok) QFile::remove(bmpPath);

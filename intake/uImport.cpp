@@ -1,9 +1,17 @@
 #include "uImport.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QPainter>
 #include <QProgressBar>
+#include <algorithm>
 #include <cmath>
+#include <deque>
+#include <functional>
+#include <future>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "CustomTypes.h"
 #include "FreeImageQt.h"
@@ -12,12 +20,19 @@
 #include "frmMain.h"
 #include "uCommands.h"
 #include "uDialogs.h"
+#include "uDictionary.h"
+#include "uPageFile.h"
 #include "uPdfImport.h"
 
 namespace {
 
 constexpr int ThumbSide = 170;
 constexpr int ThumbBand = 150;
+// A JPEG is decoded for its thumbnail at a reduced DCT scale (a half, a quarter or an eighth of
+// each side) that keeps its longer side at least eight times the thumbnail's: the box filter then
+// sees nearly the picture it would see at full size (at an eighth, thin print would differ by
+// tens of grey levels), at a fraction of the cost.
+constexpr int ReducedJpegSide = 8 * ThumbSide;
 
 // What one page of a file gives the record besides its place in the file.
 struct TPageFacts {
@@ -122,11 +137,85 @@ class TPageImporter {
   TmdSkaloWorkValue* FWv;
 };
 
-QString FileList(const QStringList& files) {
-  QStringList names;
-  for (const QString& f : files) names << QFileInfo(f).fileName();
-  return names.join("\n");
+// How a file (or one page of it, index from 0) is named in the list of what could not be read.
+QString UnreadableName(const QString& path, int index = -1, bool tooLarge = false, int w = 0,
+                       int h = 0) {
+  QString name = QFileInfo(path).fileName();
+  if (index >= 0) name = UiText("msgImportPage").arg(name).arg(index + 1);
+  if (tooLarge) name = UiText("msgImportTooLarge").arg(name).arg(w).arg(h);
+  return name;
 }
+
+QString UnreadableName(const QString& path, int index, const TDecodedPage& page) {
+  return UnreadableName(path, index, page.Status == TPageStatus::TooLarge, page.Width, page.Height);
+}
+
+TPageFacts FactsOf(const TDecodedPage& page) {
+  return {page.Width, page.Height, page.Dpi};
+}
+
+// What the import needs of a page: its record's facts and its thumbnail (made from the page image
+// in memory), or why it could not be read.
+struct TMadePage {
+  TPageFacts Facts;
+  QImage Thumbnail;
+  TPageStatus Status = TPageStatus::Decoded;
+};
+
+// The page of a file of one page, decoded and made into a thumbnail; safe on any thread.
+TMadePage ReadSinglePage(const QString& path) {
+  TPageFile file(path);
+  const TDecodedPage page = file.Decode(0, false, ReducedJpegSide);
+  TMadePage made{FactsOf(page), QImage(), page.Status};
+  if (page.Decoded()) made.Thumbnail = MakeThumbnail(page.Bitmap(), QSize(page.Width, page.Height));
+  return made;
+}
+
+// Reads the files of one page (BMP, JPEG, PNG) ahead of the page pass, a few at a time on worker
+// threads, and gives them back in the order of the list. The records are still made one after
+// the other on the GUI thread; each worker holds only the one page it decodes.
+class TPageReadAhead {
+ public:
+  // wanted(i): file i of the list is to be read ahead.
+  TPageReadAhead(const QStringList& files, const std::function<bool(int)>& wanted)
+      : FFiles(files), FLimit(int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))) {
+    for (int i = 0; i < files.size(); ++i)
+      if (wanted(i)) FQueue.push_back(i);
+  }
+  // The page of file i; the files wanted before it are no longer.
+  TMadePage Take(int i) {
+    while (!FRunning.empty() && FRunning.front().first < i) FRunning.pop_front();
+    while (FNext < FQueue.size() && FQueue[FNext] < i) ++FNext;
+    TopUp();
+    if (FRunning.empty() || FRunning.front().first != i) {
+      // Not read ahead (no thread could be had): read here.
+      if (FNext < FQueue.size() && FQueue[FNext] == i) ++FNext;
+      return ReadSinglePage(FFiles[i]);
+    }
+    std::future<TMadePage> next = std::move(FRunning.front().second);
+    FRunning.pop_front();
+    TopUp();
+    return next.get();
+  }
+
+ private:
+  void TopUp() {
+    while (int(FRunning.size()) < FLimit && FNext < FQueue.size()) {
+      const int i = FQueue[FNext];
+      try {
+        FRunning.emplace_back(i, std::async(std::launch::async, ReadSinglePage, FFiles[i]));
+      } catch (const std::system_error&) {
+        return;  // no thread to be had: the page is read when it is taken
+      }
+      ++FNext;
+    }
+  }
+  const QStringList FFiles;
+  const int FLimit;
+  std::vector<int> FQueue;
+  size_t FNext = 0;
+  std::deque<std::pair<int, std::future<TMadePage>>> FRunning;
+};
 
 }  // namespace
 
@@ -141,12 +230,13 @@ int ThumbnailLeft(int scaledWidth) {
   return int(std::nearbyint((ThumbBand - scaledWidth) * 0.5)) + 20;
 }
 
-QImage MakeThumbnail(FIBITMAP* page) {
+QImage MakeThumbnail(FIBITMAP* page, QSize pageSize) {
   QImage thumb(ThumbSide, ThumbSide, QImage::Format_RGB32);
   thumb.fill(Qt::white);
   if (!page) return thumb;
-  const QSize size =
-      ThumbnailScaledSize(int(FreeImage_GetWidth(page)), int(FreeImage_GetHeight(page)));
+  if (pageSize.isEmpty())
+    pageSize = QSize(int(FreeImage_GetWidth(page)), int(FreeImage_GetHeight(page)));
+  const QSize size = ThumbnailScaledSize(pageSize.width(), pageSize.height());
   if (size.isEmpty()) return thumb;
   // Fewer than 8 bits per pixel are scaled as 8-bit grey; the page itself stays as it is.
   TFreeImageBitmap grey;
@@ -176,9 +266,21 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
   TPageImporter importer(wv);
   QStringList unreadable;
   progress.Start(int(od->Files.size()));
+  ScreenPixelsPerInch();  // seen on this thread, for the pages decoded on worker threads
   try {
-    // Every PDF of the selection is rasterised before the first page record is made.
-    od->Files = ExpandPdfFiles(od->Files, wv->ScanDocsDir, wv->PdfRasterDpi, programDir);
+    // Every PDF of the selection is rasterised before the first page record is made. Each page's
+    // thumbnail is made while its image is still in memory, so its file is not read back.
+    QHash<QString, TMadePage> madePages;
+    TPdfPageHooks hooks;
+    hooks.PageWritten = [&](const QString& pageFile, FIBITMAP* page) {
+      madePages[pageFile] = {{int32_t(FreeImage_GetWidth(page)), int32_t(FreeImage_GetHeight(page)),
+                              ResolutionFromDotsPerMetre(FIF_BMP, 0)},
+                             MakeThumbnail(page)};
+    };
+    hooks.PageTooLarge = [&](const QString& pdfPath, int index, int w, int h) {
+      unreadable << UnreadableName(pdfPath, index, true, w, h);
+    };
+    od->Files = ExpandPdfFiles(od->Files, wv->ScanDocsDir, wv->PdfRasterDpi, programDir, hooks);
 
     {
       TGuard guard(wv);
@@ -187,45 +289,50 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
     DataModHead->mdImages->Open();
     SilenceTiffWarnings();
     const TDrawCurrentImage images;
+    TPageReadAhead readAhead(od->Files, [&](int i) {
+      const QString& path = od->Files[i];
+      if (madePages.contains(path)) return false;
+      const FREE_IMAGE_FORMAT fif = FileTypeByContent(path);
+      return fif == FIF_BMP || fif == FIF_JPEG || fif == FIF_PNG;
+    });
     int tiffPages = 0;
     for (int i = 0; i < od->Files.size(); ++i) {
       const QString path = od->Files[i];
       if (!images.IsSupportedImage(path)) continue;  // not an image: skipped without a word
       progress.SetPosition(i + 1 + tiffPages);
-      const FREE_IMAGE_FORMAT fif = FileTypeByContent(path);
-      if (fif == FIF_TIFF) {
-        TFreeImageMultiPage tiff;
-        const int pages = tiff.Open(path, FIF_TIFF, true, false) ? tiff.PageCount() : 0;
-        if (pages <= 0) unreadable << path;
+      if (const auto made = madePages.constFind(path); made != madePages.constEnd()) {
+        importer.AddPage(path, -1, made->Facts, made->Thumbnail);
+        continue;
+      }
+      TPageFile file(path);
+      if (file.Format() == FIF_TIFF) {
+        const int pages = file.PageCount();
+        if (pages <= 0) unreadable << UnreadableName(path);
         progress.AddToMaximum(pages);
         for (int k = 0; k < pages; ++k) {
           progress.Advance();
           TPageFacts facts;
           QImage thumbnail;
           {
-            const auto page = tiff.LockPage(k);
-            if (!page) {
-              unreadable << QString("%1 (page %2)").arg(path).arg(k + 1);
+            const TDecodedPage page = file.Decode(k);
+            if (!page.Decoded()) {
+              unreadable << UnreadableName(path, k, page);
               continue;
             }
-            facts = {int32_t(FreeImage_GetWidth(page.Get())),
-                     int32_t(FreeImage_GetHeight(page.Get())),
-                     ImageResolution(FIF_TIFF, page.Get())};
-            thumbnail = MakeThumbnail(page.Get());
+            facts = FactsOf(page);
+            thumbnail = MakeThumbnail(page.Bitmap());
           }
           importer.AddPage(path, k, facts, thumbnail);
         }
         tiffPages += pages;
       } else {
-        const TFreeImageBitmap bitmap = LoadFreeImage(path, FileTypeByContentOrName(path));
-        if (!bitmap) {
-          unreadable << path;
+        const TMadePage page = readAhead.Take(i);
+        if (page.Status != TPageStatus::Decoded) {
+          unreadable << UnreadableName(path, -1, page.Status == TPageStatus::TooLarge,
+                                       page.Facts.Width, page.Facts.Height);
           continue;
         }
-        const TPageFacts facts{int32_t(FreeImage_GetWidth(bitmap.get())),
-                               int32_t(FreeImage_GetHeight(bitmap.get())),
-                               ImageResolution(fif, bitmap.get())};
-        importer.AddPage(path, -1, facts, MakeThumbnail(bitmap.get()));
+        importer.AddPage(path, -1, page.Facts, page.Thumbnail);
       }
     }
   } catch (...) {
@@ -252,6 +359,5 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
   Broadcast<TSelectItemGlobalCounter>();
   SendMainMessage(UM_SHOW_GALLERY_PAGE, 0);
   if (!unreadable.isEmpty())
-    ShowMessage(QString("These files could not be read and were not imported:\n%1")
-                    .arg(FileList(unreadable)));
+    ShowMessage(UiText("msgImportUnreadable") + "\n" + unreadable.join("\n"));
 }

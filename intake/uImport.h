@@ -23,5 +23,7 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir = QSt
 QSize ThumbnailScaledSize(int width, int height);
 // Where the scaled page is drawn in the 170 x 170 thumbnail: x (y is always 0).
 int ThumbnailLeft(int scaledWidth);
-// The 170 x 170 thumbnail of a page: white, with the page scaled into it.
-QImage MakeThumbnail(FIBITMAP* page);
+// The 170 x 170 thumbnail of a page: white, with the page scaled into it. pageSize is the
+// page's own size when the bitmap was decoded at a reduced scale (the scaled size follows from
+// it); empty for the bitmap's size.
+QImage MakeThumbnail(FIBITMAP* page, QSize pageSize = QSize());

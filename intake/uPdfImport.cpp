@@ -7,16 +7,15 @@
 #include <QFileInfo>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <memory>
 
+#include "FreeImageQt.h"
 #include "PdfiumCore.h"
+#include "uDictionary.h"
+#include "uPageFile.h"
 
 namespace {
-
-struct TFreeImageDeleter {
-  void operator()(FIBITMAP* dib) const { FreeImage_Unload(dib); }
-};
-using TFreeImageBitmap = std::unique_ptr<FIBITMAP, TFreeImageDeleter>;
 
 QString WithSlash(QString dir) {
   if (!dir.isEmpty() && !dir.endsWith('/')) dir += '/';
@@ -141,7 +140,7 @@ QString PdfPageFileName(const QString& outputDir, const QString& pdfPath, int in
 }
 
 QStringList RasterisePdf(const QString& pdfPath, const QString& outputDir, int dpi,
-                         const QString& programDir) {
+                         const QString& programDir, const TPdfPageHooks& hooks) {
   SetPdfiumLibraryFolder(PdfiumFolderOf(programDir));
   TPdfDocument document;
   document.LoadFromFile(pdfPath);
@@ -150,7 +149,14 @@ QStringList RasterisePdf(const QString& pdfPath, const QString& outputDir, int d
   const int variant = FreeVariant(outputDir, pdfPath, count);
   const unsigned dotsPerMetre = PdfPageDotsPerMetre(dpi);
   QStringList pageFiles;
-  TPixelBuffer pixels;
+  // A page is written (and handed to PageWritten) on a worker thread while the next one is
+  // rendered; the two use the two pixel buffers in turn, and one page is written at a time.
+  TPixelBuffer pixels[2];
+  int slot = 0;
+  std::future<void> writing;
+  auto waitForWriting = [&] {
+    if (writing.valid()) writing.get();
+  };
   for (int j = 0; j < count; ++j) {
     int w = 0, h = 0;
     std::unique_ptr<TPdfBitmap> bitmap;
@@ -161,10 +167,13 @@ QStringList RasterisePdf(const QString& pdfPath, const QString& outputDir, int d
       const QSize size = PdfPagePixelSize(widthPt, heightPt, dpi);
       w = size.width();
       h = size.height();
+      if (!PageSizeAllowed(w, h)) {
+        if (hooks.PageTooLarge) hooks.PageTooLarge(pdfPath, j, w, h);
+        continue;
+      }
       bitmap = std::make_unique<TPdfBitmap>(w, h, TPdfBitmap::bfBGRA);
       if (!bitmap->Valid())
-        throw EPdfException(QString("Page %1 of %2 cannot be rasterised: a bitmap of %3 x %4 "
-                                    "pixels cannot be created")
+        throw EPdfException(UiText("msgPdfBitmapFailed")
                                 .arg(j + 1)
                                 .arg(QFileInfo(pdfPath).fileName())
                                 .arg(w)
@@ -174,26 +183,31 @@ QStringList RasterisePdf(const QString& pdfPath, const QString& outputDir, int d
     }  // the page is closed before its image is written
 
     const QString pageFile = PdfPageFileName(outputDir, pdfPath, j, variant);
-    TFreeImageBitmap dib = CopyToBgr24(*bitmap, w, h, pixels);
+    TFreeImageBitmap dib = CopyToBgr24(*bitmap, w, h, pixels[slot]);
     bitmap.reset();
     if (!dib)
-      throw EPdfException(QString("Page %1 of %2 cannot be rasterised: out of memory")
-                              .arg(j + 1)
-                              .arg(QFileInfo(pdfPath).fileName()));
+      throw EPdfException(
+          UiText("msgPdfOutOfMemory").arg(j + 1).arg(QFileInfo(pdfPath).fileName()));
     FreeImage_SetDotsPerMeterX(dib.get(), dotsPerMetre);
     FreeImage_SetDotsPerMeterY(dib.get(), dotsPerMetre);
-    SavePageFile(dib.get(), pageFile);
+    waitForWriting();
+    writing = std::async(std::launch::async, [&hooks, pageFile, page = std::move(dib)] {
+      SavePageFile(page.get(), pageFile);
+      if (hooks.PageWritten) hooks.PageWritten(pageFile, page.get());
+    });
+    slot = 1 - slot;
     pageFiles << pageFile;
   }
+  waitForWriting();
   return pageFiles;
 }
 
 QStringList ExpandPdfFiles(const QStringList& files, const QString& outputDir, int dpi,
-                           const QString& programDir) {
+                           const QString& programDir, const TPdfPageHooks& hooks) {
   QStringList expanded;
   for (const QString& file : files) {
     if (IsPdfFile(file))
-      expanded << RasterisePdf(file, outputDir, dpi, programDir);
+      expanded << RasterisePdf(file, outputDir, dpi, programDir, hooks);
     else
       expanded << file;
   }

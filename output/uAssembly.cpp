@@ -15,6 +15,7 @@
 #include "uDictionary.h"
 #include "uErrors.h"
 #include "uImport.h"
+#include "uPageFile.h"
 #include "uPageRenderer.h"
 
 namespace {
@@ -210,8 +211,8 @@ class TAssemblyRun {
   }
 
   static QImage Thumbnail(const QString& path) {
-    const TFreeImageBitmap page = LoadFreeImage(path, FileTypeByContent(path));
-    return MakeThumbnail(page.get());
+    const TDecodedPage page = DecodePageFile(path);
+    return MakeThumbnail(page.Bitmap());
   }
 
   // Recognition of one page: its text appended, or nothing when the page gets no text.

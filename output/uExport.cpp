@@ -12,6 +12,7 @@
 #include "uDictionary.h"
 #include "uFooterProgress.h"
 #include "uOutputNames.h"
+#include "uPageFile.h"
 #include "uPageRenderer.h"
 #include "uRtfWriter.h"
 #include "uSaveTarget.h"
@@ -239,10 +240,11 @@ void ExportDocument(TmdSkaloWorkValue* wv) {
                             r.pos_x, r.pos_y, r.pos1_x, r.pos1_y, r.img_dpi, pages + 1))
       throw EExportError(QString("The page %1 could not be rendered").arg(id));
     const QString pageFile = wv->AssemblyDir + result.FileName;
-    const TFreeImageBitmap page = LoadFreeImage(pageFile, FIF_BMP);
+    const TDecodedPage decoded = DecodePageFile(pageFile);
+    FIBITMAP* const page = decoded.Bitmap();
     if (!page) throw EExportError(QString("Cannot read the page file \"%1\"").arg(pageFile));
-    const int width = int(FreeImage_GetWidth(page.get()));
-    const int height = int(FreeImage_GetHeight(page.get()));
+    const int width = int(FreeImage_GetWidth(page));
+    const int height = int(FreeImage_GetHeight(page));
     if (pdf && !(PdfPageSideFits(width) && PdfPageSideFits(height))) {
       ShowMessage(UiText("msgPdfPageSize").arg(id).arg(width).arg(height));
       return;
@@ -250,9 +252,9 @@ void ExportDocument(TmdSkaloWorkValue* wv) {
 
     if (!document) document = newDocument();
     if (lossless)
-      document->AddLossless(page.get());
+      document->AddLossless(page);
     else
-      document->AddJpeg(EncodeJpeg(page.get(), quality), wv->OutputDpi);
+      document->AddJpeg(EncodeJpeg(page, quality), wv->OutputDpi);
     ++pages;
 
     if (!oneFile) {

@@ -12,6 +12,7 @@
 #include "ProjectWorkValue.h"
 #include "uDialogs.h"
 #include "uDictionary.h"
+#include "uPageFile.h"
 
 namespace {
 
@@ -73,6 +74,24 @@ FIBITMAP* Converted(const TFreeImageBitmap& converted, FIBITMAP* page, bool aske
   return page;
 }
 
+// The page (a TIFF's page PageIndex, any other file whole) through the page decoder: its header
+// is checked against the page size limit first, and 16 bits per channel become 8. Throws when
+// it is too large, has no such page or cannot be read.
+TDecodedPage DecodeSourcePage(const QString& FileName, int32_t PageIndex) {
+  TPageFile file(FileName);
+  const bool tiff = file.Format() == FIF_TIFF;
+  if (tiff && PageIndex >= file.PageCount() && file.PageCount() > 0)
+    throw EPageRenderError(
+        QString("The file \"%1\" has no page %2").arg(FileName).arg(PageIndex + 1));
+  TDecodedPage page = file.Decode(tiff ? PageIndex : 0);
+  if (page.Status == TPageStatus::TooLarge)
+    throw EPageRenderError(
+        UiText("msgPageFileTooLarge").arg(FileName).arg(page.Width).arg(page.Height));
+  if (!page.Decoded())
+    throw EPageRenderError(QString("Cannot read the page file \"%1\"").arg(FileName));
+  return page;
+}
+
 // The decoded page file as a QImage; throws when there is none.
 QImage DecodedPage(const QString& FileName, FIBITMAP* dib) {
   QImage page = dib ? FreeImageToQImage(dib) : QImage();
@@ -123,18 +142,14 @@ QImage PreparePage(TSkaloWorkValue* wv, const QString& FileName, int32_t PageInd
   const std::array<int32_t, 4> frame = {MillimetresToPixels(X0, dpi), MillimetresToPixels(Y0, dpi),
                                         MillimetresToPixels(X1, dpi), MillimetresToPixels(Y1, dpi)};
 
-  QImage render;
-  // A page of a TIFF file is decoded by LoadSourcePage; any other file is decoded here once.
-  const FREE_IMAGE_FORMAT fif = FileTypeByContent(FileName);
-  TFreeImageBitmap whole;
-  if (fif != FIF_TIFF) whole = LoadFreeImage(FileName, fif);
-  if (!ScaledWithoutCopies(wv, whole.get(), frame, SourceDpi, PageNumber, render)) {
-    QImage page;
-    if (fif == FIF_TIFF)
-      LoadSourcePage(FileName, PageIndex, page);
-    else
-      page = DecodedPage(FileName, whole.get());
-    whole.reset();
+  QImage render, page;
+  {
+    // The page is decoded once; its bitmap goes before the page is worked on as a QImage.
+    const TDecodedPage decoded = DecodeSourcePage(FileName, PageIndex);
+    if (!ScaledWithoutCopies(wv, decoded.Bitmap(), frame, SourceDpi, PageNumber, render))
+      page = DecodedPage(FileName, decoded.Bitmap());
+  }
+  if (!page.isNull()) {
     if (wv->CurRotate != 0) TDrawCurrentImage().RotateBitmap(page, wv->CurRotate);
 
     // The frame is in the coordinates of the turned page; only its part inside the image is cut.
@@ -194,20 +209,8 @@ void SetBitmapDpi(FIBITMAP* Page, int32_t Dpi) {
 }
 
 void LoadSourcePage(const QString& FileName, int32_t PageIndex, QImage& Dst) {
-  const FREE_IMAGE_FORMAT fif = FileTypeByContent(FileName);
-  if (fif == FIF_TIFF) {
-    SilenceTiffWarnings();
-    TFreeImageMultiPage tiff;
-    if (!tiff.Open(FileName, fif, true, false))
-      throw EPageRenderError(QString("Cannot read the page file \"%1\"").arg(FileName));
-    const TFreeImageMultiPage::TLockedPage page = tiff.LockPage(PageIndex);
-    if (!page)
-      throw EPageRenderError(
-          QString("The file \"%1\" has no page %2").arg(FileName).arg(PageIndex + 1));
-    Dst = DecodedPage(FileName, page.Get());
-  } else {
-    Dst = DecodedPage(FileName, LoadFreeImage(FileName, fif).get());
-  }
+  const TDecodedPage page = DecodeSourcePage(FileName, PageIndex);
+  Dst = DecodedPage(FileName, page.Bitmap());
 }
 
 bool SavePageFile(TSkaloWorkValue* wv, FIBITMAP* Page, int32_t PageNumber) {

@@ -10,6 +10,7 @@
 #include "uDictionary.h"
 #include "uFooterProgress.h"
 #include "uOutputNames.h"
+#include "uPageFile.h"
 #include "uPageRenderer.h"
 #include "uSaveTarget.h"
 #include "uTiffPages.h"
@@ -82,8 +83,8 @@ void SaveMultipageTiff(TmdSkaloWorkValue* wv, TFooterProgress& progress) {
   ForEachResultPage([&](const TAssemblyRecord& r, int k) {
     progress.SetPosition(k);
     const QString page = wv->AssemblyDir + r.name_img;
-    const TFreeImageBitmap dib = LoadFreeImage(page, FileTypeByContent(page));
-    const QByteArray encoded = dib ? EncodeTiffPage(dib.get(), flags) : QByteArray();
+    const TDecodedPage dib = DecodePageFile(page);
+    const QByteArray encoded = dib.Decoded() ? EncodeTiffPage(dib.Bitmap(), flags) : QByteArray();
     if (encoded.isEmpty() || !multi.Append(encoded)) failed << r.name_img;
   });
   if (multi.Pages() > 0) {

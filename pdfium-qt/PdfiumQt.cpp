@@ -220,6 +220,10 @@ void Composite(TBitmap* b, const QImage& src, int x0, int y0) {
     for (int x = xs; x < xe; ++x, s += 4, d += bpp) {
       const int a = s[3];
       if (a == 0) continue;
+      if (a == 255 && bpp == 4) {  // most of a page: the pixel as it is, opaque
+        std::memcpy(d, s, 4);
+        continue;
+      }
       if (bpp == 1) {
         const int lum = (s[2] * 299 + s[1] * 587 + s[0] * 114) / 1000;
         d[0] = a == 255 ? static_cast<uint8_t>(lum) : Over(lum, d[0], a);
@@ -288,7 +292,10 @@ FPDF_EXPORT void* FPDF_LoadDocument(const char* path, FPDF_BYTESTRING password) 
 }
 
 FPDF_EXPORT void FPDF_CloseDocument(void* document) {
+  if (!document) return;
   delete static_cast<TDocument*>(document);
+  // The spare page buffer is kept only while a document is open: the last one to close frees it.
+  if (OpenDocuments > 0 && --OpenDocuments == 0) DropSpare();
 }
 
 FPDF_EXPORT int FPDF_GetPageCount(void* document) {

@@ -7,13 +7,16 @@
 #include <QPainter>
 #include <QPen>
 #include <QScreen>
+#include <QThread>
 #include <QTransform>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
 #include "FreeImageQt.h"
+#include "uPageFile.h"
 #include "VisualContainer.h"
 #include "uErrors.h"
 
@@ -22,40 +25,6 @@ namespace {
 constexpr long double kDotsPerMetrePerInch = 39.370078740157L;
 constexpr long double kMillimetresPerInch = 25.4L;
 constexpr uchar kWhite = 255;
-
-// Decodes one page of a supported file and hands it to use(fif, dib): a TIFF page through the
-// multipage reader (read-only, cache in memory; the page is given back unchanged), any other
-// type whole. False when the file cannot be decoded or has no such page.
-template <typename F>
-bool WithDecodedPage(const QString& fileName, int32_t pageIndex, F&& use) {
-  const FREE_IMAGE_FORMAT fif = FileTypeByContent(fileName);
-  if (fif == FIF_TIFF) {
-    TFreeImageMultiPage tiff;
-    if (!tiff.Open(fileName, fif, true, true)) return false;
-    const TFreeImageMultiPage::TLockedPage page = tiff.LockPage(pageIndex);
-    if (!page) return false;
-    use(fif, page.Get());
-    return true;
-  }
-  const TFreeImageBitmap dib = LoadFreeImage(fileName, fif);
-  if (!dib) return false;
-  use(fif, dib.get());
-  return true;
-}
-
-// A whole file decoded by its type by content, else by its name; empty when that fails or the
-// image has no width.
-struct TDecodedFile {
-  FREE_IMAGE_FORMAT Format = FIF_UNKNOWN;
-  TFreeImageBitmap Bitmap;
-};
-TDecodedFile DecodeWholeFile(const QString& fileName) {
-  TDecodedFile file;
-  file.Format = FileTypeByContentOrName(fileName);
-  file.Bitmap = LoadFreeImage(fileName, file.Format);
-  if (file.Bitmap && FreeImage_GetWidth(file.Bitmap.get()) == 0) file.Bitmap.reset();
-  return file;
-}
 
 TRectMM RectFromSize(int32_t width, int32_t height, int32_t dpiX, int32_t dpiY, int32_t margin) {
   dpiX = UsableResolution(dpiX);
@@ -137,10 +106,15 @@ QColor ColorFromTColor(TColor colour) {
 }
 
 int32_t ScreenPixelsPerInch() {
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+  // The screen may be asked only on the GUI thread; page decoders on worker threads get the
+  // value the GUI thread saw last.
+  static std::atomic<int32_t> last{96};
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (!qobject_cast<const QGuiApplication*>(app)) return 96;
+  if (QThread::currentThread() == app->thread())
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-      return int32_t(std::nearbyint(screen->logicalDotsPerInch()));
-  return 96;
+      last = int32_t(std::nearbyint(screen->logicalDotsPerInch()));
+  return last;
 }
 
 int32_t UsableResolution(int32_t dpi) {
@@ -148,8 +122,13 @@ int32_t UsableResolution(int32_t dpi) {
 }
 
 int32_t ImageResolution(FREE_IMAGE_FORMAT fif, FIBITMAP* dib) {
-  if (fif == FIF_BMP || fif == FIF_PNG || !dib) return ScreenPixelsPerInch();
-  const long double dpi = (long double)FreeImage_GetDotsPerMeterX(dib) / kDotsPerMetrePerInch;
+  if (!dib) return ScreenPixelsPerInch();
+  return ResolutionFromDotsPerMetre(fif, FreeImage_GetDotsPerMeterX(dib));
+}
+
+int32_t ResolutionFromDotsPerMetre(FREE_IMAGE_FORMAT fif, unsigned dotsPerMetreX) {
+  if (fif == FIF_BMP || fif == FIF_PNG) return ScreenPixelsPerInch();
+  const long double dpi = (long double)dotsPerMetreX / kDotsPerMetrePerInch;
   return UsableResolution(int32_t(std::nearbyintl(dpi)));
 }
 
@@ -172,7 +151,7 @@ bool TDrawCurrentImage::IsSupportedImage(const QString& FileName) const {
 }
 
 bool TDrawCurrentImage::CanLoad(const QString& FileName) const {
-  return bool(LoadFreeImage(FileName, FileTypeByContentOrName(FileName)));
+  return DecodePageFile(FileName, 0, true).Decoded();
 }
 
 void TDrawCurrentImage::RenderFileToBitmap(TImageFileInfo& Info, int32_t Width, int32_t Height,
@@ -182,66 +161,58 @@ void TDrawCurrentImage::RenderFileToBitmap(TImageFileInfo& Info, int32_t Width, 
     Info.Loaded = false;
     return;
   }
-  const bool decoded =
-      WithDecodedPage(FileName, PageIndex, [&](FREE_IMAGE_FORMAT fif, FIBITMAP* dib) {
-        Info.Width = int32_t(FreeImage_GetWidth(dib));
-        Info.Height = int32_t(FreeImage_GetHeight(dib));
-        Info.Dpi = ImageResolution(fif, dib);
-        Info.Loaded = true;
-        QImage image = FreeImageToQImage(dib);
-        if (image.isNull() || Target.isNull() || Width <= 0 || Height <= 0) return;
-        // An opaque draw: the colours count, an alpha channel does not.
-        if (image.format() == QImage::Format_ARGB32)
-          image.reinterpretAsFormat(QImage::Format_RGB32);
-        if (Target.format() == QImage::Format_Indexed8 || Target.format() == QImage::Format_Mono ||
-            Target.format() == QImage::Format_MonoLSB)
-          Target = Target.convertToFormat(QImage::Format_RGB32);
-        QPainter painter(&Target);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        if (Width < image.width() || Height < image.height()) {
-          // A page drawn smaller than its image is area-averaged, so that thin strokes of
-          // printed text are not dropped between the sampled pixels.
-          // Qt scales 32-bit pixels fastest: converting 24-bit pixels first halves the time.
-          painter.drawImage(
-              0, 0,
-              image.convertToFormat(QImage::Format_RGB32)
-                  .scaled(Width, Height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        } else {
-          painter.drawImage(QRect(0, 0, Width, Height), image);
-        }
-      });
-  if (!decoded) Info.Loaded = false;
-}
-
-void TDrawCurrentImage::GetFileInfo(TImageFileInfo& Info, const QString& FileName) const {
-  if (!IsSupportedImage(FileName)) {
+  const TDecodedPage page = DecodePageFile(FileName, PageIndex);
+  if (!page.Decoded()) {
     Info.Loaded = false;
     return;
   }
-  const bool decoded = WithDecodedPage(FileName, 0, [&](FREE_IMAGE_FORMAT fif, FIBITMAP* dib) {
-    Info.Width = int32_t(FreeImage_GetWidth(dib));
-    Info.Height = int32_t(FreeImage_GetHeight(dib));
-    Info.Dpi = ImageResolution(fif, dib);
-    Info.Loaded = true;
-  });
-  if (!decoded) Info.Loaded = false;
+  Info.Width = page.Width;
+  Info.Height = page.Height;
+  Info.Dpi = page.Dpi;
+  Info.Loaded = true;
+  QImage image = FreeImageToQImage(page.Bitmap());
+  if (image.isNull() || Target.isNull() || Width <= 0 || Height <= 0) return;
+  // An opaque draw: the colours count, an alpha channel does not.
+  if (image.format() == QImage::Format_ARGB32) image.reinterpretAsFormat(QImage::Format_RGB32);
+  if (Target.format() == QImage::Format_Indexed8 || Target.format() == QImage::Format_Mono ||
+      Target.format() == QImage::Format_MonoLSB)
+    Target = Target.convertToFormat(QImage::Format_RGB32);
+  QPainter painter(&Target);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  if (Width < image.width() || Height < image.height()) {
+    // A page drawn smaller than its image is area-averaged, so that thin strokes of printed
+    // text are not dropped between the sampled pixels.
+    // Qt scales 32-bit pixels fastest: converting 24-bit pixels first halves the time.
+    painter.drawImage(0, 0,
+                      image.convertToFormat(QImage::Format_RGB32)
+                          .scaled(Width, Height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  } else {
+    painter.drawImage(QRect(0, 0, Width, Height), image);
+  }
+}
+
+void TDrawCurrentImage::GetFileInfo(TImageFileInfo& Info, const QString& FileName) const {
+  const TDecodedPage page =
+      IsSupportedImage(FileName) ? DecodePageFile(FileName, 0) : TDecodedPage();
+  Info.Loaded = page.Decoded();
+  if (!Info.Loaded) return;
+  Info.Width = page.Width;
+  Info.Height = page.Height;
+  Info.Dpi = page.Dpi;
 }
 
 void TDrawCurrentImage::GetImageSizeMM(TMMPoint& Size, const QString& FileName) const {
-  const TDecodedFile file = DecodeWholeFile(FileName);
-  if (!file.Bitmap) return;
-  const int32_t dpi = ImageResolution(file.Format, file.Bitmap.get());
-  Size.X = PixelsToMillimetres(int32_t(FreeImage_GetWidth(file.Bitmap.get())), dpi);
-  Size.Y = PixelsToMillimetres(int32_t(FreeImage_GetHeight(file.Bitmap.get())), dpi);
+  const TDecodedPage page = DecodePageFile(FileName, 0, true);
+  if (!page.Decoded()) return;
+  Size.X = PixelsToMillimetres(page.Width, page.Dpi);
+  Size.Y = PixelsToMillimetres(page.Height, page.Dpi);
 }
 
 void TDrawCurrentImage::GetImageRectMM(TRectMM& Rect, const QString& FileName,
                                        int32_t MarginPx) const {
-  const TDecodedFile file = DecodeWholeFile(FileName);
-  if (!file.Bitmap) return;
-  const int32_t dpi = ImageResolution(file.Format, file.Bitmap.get());
-  Rect = RectFromSize(int32_t(FreeImage_GetWidth(file.Bitmap.get())),
-                      int32_t(FreeImage_GetHeight(file.Bitmap.get())), dpi, dpi, MarginPx);
+  const TDecodedPage page = DecodePageFile(FileName, 0, true);
+  if (!page.Decoded()) return;
+  Rect = RectFromSize(page.Width, page.Height, page.Dpi, page.Dpi, MarginPx);
 }
 
 void TDrawCurrentImage::GetImageRectMMFromSize(TRectMM& Rect, int32_t Width, int32_t Height,

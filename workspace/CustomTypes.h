@@ -38,7 +38,8 @@ struct TRectMM {
 };
 
 // The screen's pixels per inch (96 on a usual desktop and offscreen), rounded to a whole number.
-// Every page geometry of the program uses this one value.
+// Every page geometry of the program uses this one value. On another thread than the GUI thread:
+// the value last seen on the GUI thread.
 int32_t ScreenPixelsPerInch();
 
 // The resolution of a decoded image in dots per inch, for both axes: BMP and PNG take the
@@ -46,6 +47,8 @@ int32_t ScreenPixelsPerInch();
 // rounded to nearest with ties to even. An image that stores no resolution (or one that rounds
 // to 0) takes the screen's as well. For a TIFF page, pass the locked page.
 int32_t ImageResolution(FREE_IMAGE_FORMAT fif, FIBITMAP* dib);
+// The same rule on the horizontal dots per metre of an image's header.
+int32_t ResolutionFromDotsPerMetre(FREE_IMAGE_FORMAT fif, unsigned dotsPerMetreX);
 // A positive resolution as it is; 0 or less (no resolution known) the screen's.
 int32_t UsableResolution(int32_t dpi);
 // The length of pixels at dpi in millimetres: (pixels / dpi in double precision) x 25.4.
@@ -58,9 +61,9 @@ class IDrawCurrentImage {
 
   // Decodes a BMP, JPEG, PNG or TIFF file (PageIndex chooses the TIFF page, from 0) and draws it
   // into Target stretched to (0, 0, Width, Height); Target keeps its size. Info gets the image's
-  // size and resolution and Loaded = True; for a file that is not supported or cannot be decoded
-  // only Loaded = False is written and Target is untouched. An image that is not a standard
-  // bitmap (16 bits per channel, for example) fills Info but is not drawn.
+  // size and resolution and Loaded = True; for a file that is not supported, cannot be decoded
+  // or is above the page size limit only Loaded = False is written and Target is untouched.
+  // Every file is decoded through TPageFile (uPageFile.h): 16 bits per channel become 8.
   virtual void RenderFileToBitmap(TImageFileInfo& Info, int32_t Width, int32_t Height,
                                   QImage& Target, const QString& FileName,
                                   int32_t PageIndex) const = 0;

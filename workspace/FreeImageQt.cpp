@@ -69,11 +69,12 @@ void CopyResolution(FIBITMAP* dib, QImage& image) {
 }  // namespace
 
 bool TFreeImageMultiPage::Open(const QString& fileName, FREE_IMAGE_FORMAT fif, bool readOnly,
-                               bool keepCacheInMemory) {
+                               bool keepCacheInMemory, int flags) {
   Close();
   if (fif == FIF_TIFF) SilenceTiffWarnings();
-  FHandle = FreeImage_OpenMultiBitmap(fif, NativeName(fileName).constData(), FALSE,
-                                      readOnly ? TRUE : FALSE, keepCacheInMemory ? TRUE : FALSE, 0);
+  FHandle =
+      FreeImage_OpenMultiBitmap(fif, NativeName(fileName).constData(), FALSE,
+                                readOnly ? TRUE : FALSE, keepCacheInMemory ? TRUE : FALSE, flags);
   return FHandle != nullptr;
 }
 

@@ -35,8 +35,10 @@ class TFreeImageMultiPage {
   TFreeImageMultiPage(const TFreeImageMultiPage&) = delete;
   TFreeImageMultiPage& operator=(const TFreeImageMultiPage&) = delete;
 
-  // Opens an existing file, not created new; closes what was open before. False on failure.
-  bool Open(const QString& fileName, FREE_IMAGE_FORMAT fif, bool readOnly, bool keepCacheInMemory);
+  // Opens an existing file, not created new, with the load flags for its pages; closes what was
+  // open before. False on failure.
+  bool Open(const QString& fileName, FREE_IMAGE_FORMAT fif, bool readOnly, bool keepCacheInMemory,
+            int flags = 0);
   void Close();
   bool IsOpen() const { return FHandle != nullptr; }
   int PageCount() const;

@@ -211,8 +211,8 @@ TEST_F(LanguageEditor, GridHoldsEveryTranslatableKeyByBlock) {
   TfrmLang e;
   EXPECT_EQ(e.objectName(), "frmLang");
   EXPECT_EQ(e.windowTitle(), "Language");
-  // Every line of the built-in table but the 16 marker lines.
-  EXPECT_EQ(e.asg->rowCount(), BuiltInDictionaryLines().size() - 16);
+  // Every line of the built-in table but the 17 marker lines.
+  EXPECT_EQ(e.asg->rowCount(), BuiltInDictionaryLines().size() - 17);
   EXPECT_EQ(e.asg->item(0, TfrmLang::colFormName)->text(), "Localization");
   EXPECT_EQ(e.asg->item(0, TfrmLang::colName)->text(), "AutorOfLocalization");
   EXPECT_EQ(e.asg->item(0, TfrmLang::colEtalon)->text(), "'noname'");
@@ -300,8 +300,8 @@ TEST_F(LanguageEditor, SavesOneCommentPerBlockAndReadsBackUnchanged) {
       QStringList({"//Localization", "//System", "//frmMain", "//frmImgOption", "//SetCropDorAll",
                    "//frmSaveOneIamge", "//frmSetup", "//frmAbout", "//frmMail",
                    "//frmQuickFolders", "//frmQuickFolderEdit", "//frmParentFolderEdit",
-                   "//frmSaveAssembly", "//frmAutoScan", "//frmDPI"}));
-  EXPECT_EQ(lines.size(), e.asg->rowCount() + 15);
+                   "//frmSaveAssembly", "//frmAutoScan", "//frmDPI", "//Import"}));
+  EXPECT_EQ(lines.size(), e.asg->rowCount() + 16);
   EXPECT_EQ(lines[0], "//Localization");
   EXPECT_EQ(lines[1], "AutorOfLocalization=");
   EXPECT_TRUE(lines.contains("BlockfrmSanner="));

@@ -48,7 +48,7 @@ class Dictionary : public ::testing::Test {
 
 TEST_F(Dictionary, BuiltInTableHasEveryBlockAndNoEmptyText) {
   const QStringList lines = BuiltInDictionaryLines();
-  EXPECT_EQ(lines.size(), 319);
+  EXPECT_EQ(lines.size(), 326);
   int markers = 0;
   for (const QString& line : lines) {
     const qsizetype eq = line.indexOf('=');
@@ -56,7 +56,7 @@ TEST_F(Dictionary, BuiltInTableHasEveryBlockAndNoEmptyText) {
     EXPECT_FALSE(line.mid(eq + 1).trimmed().isEmpty()) << line.toStdString();
     if (line.startsWith("BlockFRM") || line.startsWith("BlockfrmSanner")) ++markers;
   }
-  EXPECT_EQ(markers, 17);
+  EXPECT_EQ(markers, 18);
   EXPECT_EQ(UiText("acnClear"), "  Clear");
   EXPECT_EQ(UiText("tcPanel"), "    Image gallery    ");
   // Read in another letter case than the table spells them.

@@ -1,6 +1,10 @@
 // Importing 200 JPEG pages of 2480 x 3508 (A4 at 300 dpi) from the open dialog, with the real
 // gallery and footer: wall time and the program's peak memory. The pages stay on disk; only
 // their thumbnails are held in memory.
+//
+// Beside it, in the same run, the way pages were read before: every JPEG decoded whole and its
+// thumbnail scaled from the full picture. The thumbnails of both ways are compared pixel by
+// pixel (the import decodes a JPEG at a reduced DCT scale for its thumbnail).
 
 #include <FreeImage.h>
 
@@ -10,7 +14,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include <sys/resource.h>
 
@@ -22,6 +28,7 @@
 #include "footer.h"
 #include "imagegalleryf.h"
 #include "uAppModule.h"
+#include "uImport.h"
 #include "uApplication.h"
 #include "uIntakeOperations.h"
 #include "uModuleFactory.h"
@@ -81,12 +88,43 @@ int main(int argc, char** argv) {
   const double seconds = timer.nsecsElapsed() / 1e9;
   const int pages = DataModHead->mdImages->RecordCount();
   const long peak = PeakKilobytes();
+
+  // The earlier way, on the same files: a whole decode and the thumbnail from the full picture.
+  QElapsedTimer oldTimer;
+  oldTimer.start();
+  int largestDifference = 0;
+  int64_t channels = 0, withinThree = 0, differenceSum = 0;
+  for (int i = 0; i < dialogs.FilesToOpen.size(); ++i) {
+    const QString& file = dialogs.FilesToOpen[i];
+    const TFreeImageBitmap whole(FreeImage_Load(FIF_JPEG, QFile::encodeName(file).constData(), 0));
+    const QImage before = MakeThumbnail(whole.get());
+    const QImage now = DataModHead->imgLST->Image(i);
+    for (int y = 0; y < before.height(); ++y)
+      for (int x = 0; x < before.width(); ++x) {
+        const QRgb a = before.pixel(x, y), b = now.pixel(x, y);
+        for (const int d : {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                            std::abs(qBlue(a) - qBlue(b))}) {
+          largestDifference = std::max(largestDifference, d);
+          differenceSum += d;
+          withinThree += d <= 3;
+          ++channels;
+        }
+      }
+  }
+  const double oldSeconds = oldTimer.nsecsElapsed() / 1e9;
   DoneCodeModules(steps);
   FreeApplicationObjects();
 
   std::printf(
-      "import of %d JPEG pages 2480 x 3508: %.2f s (%.1f ms a page), peak memory %.0f MB "
-      "(%.0f MB before the import; goal: under 400 MB)\n",
+      "import of %d JPEG pages 2480 x 3508: %.2f s (%.1f ms a page; goal: under 6 s), peak memory "
+      "%.0f MB (%.0f MB before the import; goal: under 400 MB)\n",
       pages, seconds, seconds * 1e3 / pages, peak / 1024.0, before / 1024.0);
+  std::printf(
+      "the earlier way (whole decode and thumbnail, no records): %.2f s (%.1f ms a page); "
+      "thumbnails against it: largest difference %d grey levels, mean %.2f, %.3f%% of the "
+      "values within 3\n",
+      oldSeconds, oldSeconds * 1e3 / PageCount, largestDifference,
+      double(differenceSum) / double(std::max<int64_t>(channels, 1)),
+      100.0 * double(withinThree) / double(std::max<int64_t>(channels, 1)));
   return pages == PageCount ? 0 : 1;
 }

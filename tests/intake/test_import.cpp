@@ -5,9 +5,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QProcess>
 #include <QProgressBar>
+#include <QtEndian>
 
+#include "CustomTypes.h"
 #include "FreeImageQt.h"
+#include "HostilePages.h"
 #include "PdfFixtures.h"
 #include "PdfiumCore.h"
 #include "TestDialogs.h"
@@ -280,4 +284,175 @@ TEST_F(ImportTest, ScannedSheetAndMissingScanFile) {
   EXPECT_EQ(WV->MainForm->tcPanel->currentIndex(), 0);
   EXPECT_EQ(DataModHead->dsImages->DataSet, DataModHead->mdImages);
   ExpectRestored();
+}
+
+namespace {
+
+// A TIFF of a one-bit page in CCITT G4 and a colour page (written with LZW: G4 is for one bit).
+void WriteMixedTiff(const QString& path) {
+  FIMULTIBITMAP* multi = FreeImage_OpenMultiBitmap(FIF_TIFF, QFile::encodeName(path).constData(),
+                                                   TRUE, FALSE, FALSE, 0);
+  ASSERT_NE(multi, nullptr);
+  QImage page(120, 90, QImage::Format_RGB888);
+  page.fill(Qt::white);
+  QPainter(&page).fillRect(10, 10, 50, 50, Qt::black);
+  page.setDotsPerMeterX(7874);  // 200 dpi
+  page.setDotsPerMeterY(7874);
+  TFreeImageBitmap colour = QImageToFreeImage(page);
+  TFreeImageBitmap mono(FreeImage_Threshold(colour.get(), 128));
+  FreeImage_SetDotsPerMeterX(mono.get(), 7874);
+  FreeImage_AppendPage(multi, mono.get());
+  FreeImage_AppendPage(multi, colour.get());
+  FreeImage_CloseMultiBitmap(multi, TIFF_CCITTFAX4);
+}
+
+// Keeps the first bytes of a file.
+void Truncate(const QString& path, qint64 size) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.resize(size));
+}
+
+// Spoils the checksum of the first picture data chunk of a PNG.
+void SpoilIdatCrc(const QString& path) {
+  QByteArray png = ReadFile(path);
+  const qsizetype idat = png.indexOf("IDAT");
+  ASSERT_GT(idat, 4);
+  const quint32 length = qFromBigEndian<quint32>(png.constData() + idat - 4);
+  png[idat + 4 + qsizetype(length)] = char(png[idat + 4 + qsizetype(length)] ^ 0x5A);
+  WriteFile(path, png);
+}
+
+enum class TOutcome { Imported, Unreadable, Skipped };
+
+}  // namespace
+
+// A selection of hostile and unusual files among ordinary ones: each file has one outcome, the
+// import ends normally with the unreadable ones named, the same way run after run, and memory
+// grows by little more than the pages themselves.
+TEST_F(ImportTest, HostileFilesAreRefusedOrImportedAndMemoryStaysBounded) {
+  WriteClaimedPng(Files + "huge.png", 60000, 60000);
+  WriteClaimedJpeg(Files + "huge.jpg", 30000, 30000);
+  WriteClaimedTiff(Files + "huge.tif", 40000, 40000);
+  WriteImage(Files + "cut.jpg", FIF_JPEG, 400, 300, 11811);
+  Truncate(Files + "cut.jpg", QFileInfo(Files + "cut.jpg").size() * 2 / 3);
+  WriteImage(Files + "stub.jpg", FIF_JPEG, 400, 300, 11811);
+  Truncate(Files + "stub.jpg", 120);
+  WriteImage(Files + "crc.png", FIF_PNG, 64, 48, 3780);
+  SpoilIdatCrc(Files + "crc.png");
+  WriteFile(Files + "empty.jpg", "");
+  WriteFile(Files + "notes.jpg", "a text file, not a picture\n");
+  WriteDeepPng(Files + "deep.png", 300, 200, 0xC000, 0x4000, 0x2000);
+  WriteDeepGreyPng(Files + "grey16.png", 200, 300, 0x6000);
+  ASSERT_TRUE(WriteA4Pdf(Files + "cmyk.pdf", 1));
+  ASSERT_EQ(QProcess::execute("pdftoppm", {"-jpeg", "-jpegcmyk", "-r", "20", "-singlefile",
+                                           Files + "cmyk.pdf", Files + "cmyk"}),
+            0);
+  WriteV5Bmp(Files + "v5.bmp", 90, 60, QColor(10, 200, 90));
+  WriteMixedTiff(Files + "mixed.tif");
+  ASSERT_TRUE(WritePdf(Files + "poster.pdf", {{14400.0f, 14400.0f, false}}));
+  WriteImage(Files + "good.png", FIF_PNG, 40, 30, 3780);
+
+  const struct {
+    const char* File;
+    TOutcome Outcome;
+    QList<QSize> Pages;  // imported: the size of each of its pages
+    const char* Named;   // unreadable: its line in the message
+  } cases[] = {
+      {"huge.png",
+       TOutcome::Unreadable,
+       {},
+       "huge.png: 60000 x 60000 pixels, too large to be opened"},
+      {"huge.jpg",
+       TOutcome::Unreadable,
+       {},
+       "huge.jpg: 30000 x 30000 pixels, too large to be opened"},
+      // Cut in its picture data: the decoder gives the page with its missing rows grey.
+      {"huge.tif",
+       TOutcome::Unreadable,
+       {},
+       "huge.tif (page 1): 40000 x 40000 pixels, too large to be opened"},
+      {"cut.jpg", TOutcome::Imported, {{400, 300}}, nullptr},
+      // Cut in its header: nothing to decode.
+      {"stub.jpg", TOutcome::Unreadable, {}, "stub.jpg"},
+      {"crc.png", TOutcome::Unreadable, {}, "crc.png"},
+      {"empty.jpg", TOutcome::Skipped, {}, nullptr},
+      {"notes.jpg", TOutcome::Skipped, {}, nullptr},
+      {"deep.png", TOutcome::Imported, {{300, 200}}, nullptr},
+      {"grey16.png", TOutcome::Imported, {{200, 300}}, nullptr},
+      {"cmyk.jpg", TOutcome::Imported, {{166, 234}}, nullptr},
+      {"v5.bmp", TOutcome::Imported, {{90, 60}}, nullptr},
+      {"mixed.tif", TOutcome::Imported, {{120, 90}, {120, 90}}, nullptr},
+      {"poster.pdf",
+       TOutcome::Unreadable,
+       {},
+       "poster.pdf (page 1): 30000 x 30000 pixels, too large to be opened"},
+      {"good.png", TOutcome::Imported, {{40, 30}}, nullptr},
+  };
+  QStringList selection, named;
+  int pagesPerRun = 0;
+  for (const auto& c : cases) {
+    selection << c.File;
+    if (c.Named) named << c.Named;
+    pagesPerRun += int(c.Pages.size());
+  }
+  // The PDF pass runs first, so its pages are named first.
+  named.move(
+      named.indexOf(QString("poster.pdf (page 1): 30000 x 30000 pixels, too large to be opened")),
+      0);
+  const QString expected =
+      "These files could not be read and were not imported:\n" + named.join('\n');
+
+  ResetPeakMemory();
+  const long before = ResidentMemoryKilobytes();
+  constexpr int Runs = 10;
+  for (int run = 0; run < Runs; ++run) {
+    SCOPED_TRACE(run);
+    Dialogs.Messages.clear();
+    Open(selection);
+    EXPECT_EQ(Dialogs.Messages, QStringList({expected}));
+    EXPECT_EQ(DataModHead->mdImages->RecordCount(), (run + 1) * pagesPerRun);
+    ExpectRestored();
+  }
+  const long growth = PeakMemoryKilobytes() - before;
+  RecordProperty("PeakMemoryGrowthKilobytes", int(growth));
+  EXPECT_LT(growth, 500 * 1024) << growth << " kB";
+
+  // The records of the last run: the sizes of the rows, in order; every page can be shown.
+  const auto& records = DataModHead->mdImages->Records();
+  auto r = records.end() - pagesPerRun;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    for (const QSize& size : c.Pages) {
+      ASSERT_NE(r, records.end());
+      EXPECT_EQ(r->name_img, c.File);
+      EXPECT_EQ(QSize(r->img_width, r->img_height), size);
+      QImage shown(size, QImage::Format_RGB32);
+      shown.fill(Qt::white);
+      TImageFileInfo info;
+      TDrawCurrentImage().RenderFileToBitmap(info, size.width(), size.height(), shown,
+                                             r->image_path, r->MultiIndex);
+      EXPECT_TRUE(info.Loaded);
+      ++r;
+    }
+  }
+  EXPECT_EQ(r, records.end());
+  // 16-bit pages have their colours in their thumbnails, not a white square.
+  const int deep = WV->ImageCounter - pagesPerRun + 1;  // after cut.jpg
+  EXPECT_EQ(DataModHead->imgLST->Image(deep).pixel(95, 50), qRgb(0xC0, 0x40, 0x20));
+  EXPECT_EQ(DataModHead->imgLST->Image(deep + 1).pixel(85, 85), qRgb(0x60, 0x60, 0x60));
+  EXPECT_EQ(DataModHead->imgLST->Image(deep + 3).pixel(95, 50), qRgb(10, 200, 90));
+
+  // A stored record that points at a claimed-huge file costs nothing when it is shown.
+  ResetPeakMemory();
+  QImage shown(200, 200, QImage::Format_RGB32);
+  TImageFileInfo info;
+  TDrawCurrentImage().RenderFileToBitmap(info, 200, 200, shown, Files + "huge.jpg", 0);
+  EXPECT_FALSE(info.Loaded);
+  EXPECT_LT(PeakMemoryKilobytes() - ResidentMemoryKilobytes(), 20 * 1024);
+  // The program goes on: the gallery holds every page and the last one is selected.
+  QListWidget* list = Gallery()->Form()->ListView1;
+  EXPECT_EQ(list->count(), Runs * pagesPerRun);
+  ASSERT_EQ(list->selectedItems().size(), 1);
+  EXPECT_EQ(list->selectedItems().first()->text(), QString::number(WV->ImageCounter));
 }

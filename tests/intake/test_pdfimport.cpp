@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "PdfFixtures.h"
+#include "HostilePages.h"
 #include "PdfiumCore.h"
 #include "TestEnv.h"
 #include "uPdfImport.h"
@@ -152,12 +153,18 @@ TEST_F(PdfPass, FailuresStopThePassWithTheirTexts) {
             "File is not a PDF document or is corrupted");
   EXPECT_EQ(OutFiles(), QStringList({"ok_PDF[0].bmp", "ok_PDF[0]_1.bmp"}));
 
-  // A page too large for a bitmap is an error for its file; the pages before it stay written.
-  ASSERT_TRUE(WritePdf(Home.Root() + "huge.pdf", {{}, {14400.0f, 14400.0f, false}}));
-  EXPECT_EQ(Message({Home.Root() + "huge.pdf"}),
-            "Page 2 of huge.pdf cannot be rasterised: a bitmap of 30000 x 30000 pixels cannot be "
-            "created");
-  EXPECT_TRUE(QFileInfo::exists(Out + "huge_PDF[0].bmp"));
+  // A page above the page size limit is told to the caller and left out, before its bitmap is
+  // made; the pages around it are rasterised.
+  ASSERT_TRUE(WritePdf(Home.Root() + "huge.pdf", {{}, {14400.0f, 14400.0f, false}, {}}));
+  QStringList refused;
+  TPdfPageHooks hooks;
+  hooks.PageTooLarge = [&](const QString& pdf, int index, int w, int h) {
+    refused << QString("%1 %2 %3x%4").arg(QFileInfo(pdf).fileName()).arg(index).arg(w).arg(h);
+  };
+  EXPECT_EQ(ExpandPdfFiles({Home.Root() + "huge.pdf"}, Out, 150, QString(), hooks),
+            QStringList({Out + "huge_PDF[0].bmp", Out + "huge_PDF[2].bmp"}));
+  EXPECT_EQ(refused, QStringList({"huge.pdf 1 30000x30000"}));
+  EXPECT_FALSE(QFileInfo::exists(Out + "huge_PDF[1].bmp"));
 
   // A page file that cannot be written is still listed (the page pass then skips it).
   EXPECT_EQ(ExpandPdfFiles({Home.Root() + "ok.pdf"}, Home.Root() + "missing/", 150),
@@ -168,6 +175,20 @@ TEST_F(PdfPass, FailuresStopThePassWithTheirTexts) {
   WriteFile(Home.Root() + "empty.pdf", "");
   EXPECT_EQ(ExpandPdfFiles({Home.Root() + "empty.pdf", "/x/a.png"}, Out, 150),
             QStringList({"/x/a.png"}));
+}
+
+// The page bitmap's memory is kept for the next page only while a document is open: once the
+// last document is closed it goes back to the system.
+TEST_F(PdfPass, PageMemoryIsReturnedWhenTheDocumentCloses) {
+  ASSERT_TRUE(WritePdf(Home.Root() + "large.pdf", {{2000.0f, 2000.0f, false}}));
+  ASSERT_TRUE(WriteA4Pdf(Home.Root() + "warm.pdf", 1));
+  ExpandPdfFiles({Home.Root() + "warm.pdf"}, Out, 150);  // the library is loaded and warm
+  const long before = ResidentMemoryKilobytes();
+  const QStringList pages = ExpandPdfFiles({Home.Root() + "large.pdf"}, Out, 150);
+  ASSERT_EQ(pages.size(), 1);
+  const long kept = ResidentMemoryKilobytes() - before;
+  // The page's bitmap alone is 4166 x 4166 x 4 bytes, 68 MB.
+  EXPECT_LT(kept, 16 * 1024) << kept << " kB";
 }
 
 // What a PDF library is asked to do for one file of one page, in order (checked with a library

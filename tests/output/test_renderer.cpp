@@ -13,6 +13,7 @@
 
 #include "CustomTypes.h"
 #include "FreeImageQt.h"
+#include "HostilePages.h"
 #include "ProjectWorkValue.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
@@ -559,6 +560,34 @@ TEST_F(Renderer, FilesThatCannotBeReadOrWrittenAreErrors) {
     }
     EXPECT_EQ(WV.AssemblyParams->PageFileName, "before");
   }
+}
+
+// The renderer decodes through the page decoder: a stored record can point at a file whose
+// header claims a huge page (refused before any pixel, with its size named), and pages of 16
+// bits per channel and version-5 BMPs load like any other.
+TEST_F(Renderer, SourcePagesPassThePageDecoder) {
+  WriteClaimedJpeg(Home.Root() + "huge.jpg", 30000, 30000);
+  QImage page;
+  ResetPeakMemory();
+  const long before = ResidentMemoryKilobytes();
+  try {
+    LoadSourcePage(Home.Root() + "huge.jpg", 0, page);
+    ADD_FAILURE() << "a claimed-huge page was decoded";
+  } catch (const EPageRenderError& e) {
+    EXPECT_EQ(e.Message(),
+              "The page file \"" + Home.Root() +
+                  "huge.jpg\" cannot be opened: at 30000 x 30000 pixels it is too large");
+  }
+  EXPECT_LT(PeakMemoryKilobytes() - before, 20 * 1024);
+
+  WriteDeepPng(Home.Root() + "deep.png", 30, 20, 0xFFFF, 0x8000, 0);
+  LoadSourcePage(Home.Root() + "deep.png", 0, page);
+  EXPECT_EQ(page.size(), QSize(30, 20));
+  EXPECT_EQ(page.pixel(3, 3), qRgb(0xFF, 0x80, 0));
+  WriteV5Bmp(Home.Root() + "v5.bmp", 12, 8, QColor(1, 2, 3));
+  LoadSourcePage(Home.Root() + "v5.bmp", 0, page);
+  EXPECT_EQ(page.size(), QSize(12, 8));
+  EXPECT_EQ(page.pixel(3, 3), qRgb(1, 2, 3));
 }
 
 // ---- the TIFF header patch ---------------------------------------------------------------------

@@ -8,6 +8,8 @@
 
 #include "CustomTypes.h"
 #include "FreeImageQt.h"
+#include "HostilePages.h"
+#include "uPageFile.h"
 
 namespace {
 
@@ -281,14 +283,109 @@ TEST_F(ImageFiles, RenderStretchesIntoTheGivenRectangle) {
       EXPECT_EQ(target.pixel(x, y), expected[(y / 2) * 2 + x / 2]) << x << "," << y;
   EXPECT_EQ(target.pixel(4, 4), qRgb(255, 255, 255));
 
-  // A picture of 16 bits per channel fills the information but is not drawn.
+  // A picture of 16 bits per channel is drawn like any other, at 8 bits per channel.
   TFreeImageBitmap deep(FreeImage_AllocateT(FIT_RGB16, 3, 3));
+  FIRGB16* row = reinterpret_cast<FIRGB16*>(FreeImage_GetScanLine(deep.get(), 2));
+  row[0] = {0x8000, 0x4000, 0xFFFF};  // the top left pixel
   const QString deepPath = Path("deep.png");
   ASSERT_TRUE(FreeImage_Save(FIF_PNG, deep.get(), QFile::encodeName(deepPath).constData(), 0));
-  Ops.RenderFileToBitmap(info, 4, 4, target, deepPath, 0);
+  Ops.RenderFileToBitmap(info, 3, 3, target, deepPath, 0);
   EXPECT_TRUE(info.Loaded);
   EXPECT_EQ(info.Width, 3);
-  EXPECT_EQ(target.pixel(0, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(target.pixel(0, 0), qRgb(0x80, 0x40, 0xFF));
+  EXPECT_EQ(target.pixel(1, 1), qRgb(0, 0, 0));
+}
+
+TEST(PageSizeLimit, PixelsAndSides) {
+  EXPECT_TRUE(PageSizeAllowed(9921, 14031));    // A4 at 1200 dpi
+  EXPECT_TRUE(PageSizeAllowed(12247, 12247));   // 149,989,009 pixels
+  EXPECT_FALSE(PageSizeAllowed(12248, 12248));  // 150,013,504
+  EXPECT_TRUE(PageSizeAllowed(65000, 2000));
+  EXPECT_FALSE(PageSizeAllowed(65001, 1));
+  EXPECT_FALSE(PageSizeAllowed(1, 65001));
+  EXPECT_FALSE(PageSizeAllowed(0, 10));
+  EXPECT_FALSE(PageSizeAllowed(30000, 30000));
+}
+
+// What the one page decoder makes of each kind of file, and what the image operations built on
+// it do with them: claimed-huge files are refused from their header at no cost.
+TEST_F(ImageFiles, EveryDecodeChecksTheHeaderFirst) {
+  WriteClaimedPng(Path("huge.png"), 60000, 60000);
+  WriteClaimedJpeg(Path("huge.jpg"), 30000, 30000);
+  WriteClaimedPng(Path("wide.png"), 65001, 10);
+  WriteClaimedTiff(Path("huge.tif"), 40000, 40000);
+  WriteDeepPng(Path("deep.png"), 30, 20, 0xC000, 0x4000, 0x2000);
+  WriteDeepGreyPng(Path("grey16.png"), 20, 30, 0x6000);
+  WriteV5Bmp(Path("v5.bmp"), 33, 17, QColor(10, 200, 90));
+  const struct {
+    const char* Name;
+    TPageStatus Status;
+    int Width, Height;
+    QRgb Colour;  // of the decoded page, for pages decoded
+  } cases[] = {
+      {"huge.png", TPageStatus::TooLarge, 60000, 60000, 0},
+      {"huge.jpg", TPageStatus::TooLarge, 30000, 30000, 0},
+      {"wide.png", TPageStatus::TooLarge, 65001, 10, 0},
+      {"huge.tif", TPageStatus::TooLarge, 40000, 40000, 0},
+      {"deep.png", TPageStatus::Decoded, 30, 20, qRgb(0xC0, 0x40, 0x20)},
+      {"grey16.png", TPageStatus::Decoded, 20, 30, qRgb(0x60, 0x60, 0x60)},
+      {"v5.bmp", TPageStatus::Decoded, 33, 17, qRgb(10, 200, 90)},
+  };
+  ResetPeakMemory();
+  const long before = ResidentMemoryKilobytes();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString path = Path(c.Name);
+    const TDecodedPage page = DecodePageFile(path);
+    EXPECT_EQ(page.Status, c.Status);
+    EXPECT_EQ(page.Width, c.Width);
+    EXPECT_EQ(page.Height, c.Height);
+    EXPECT_TRUE(Ops.IsSupportedImage(path));
+    EXPECT_EQ(Ops.CanLoad(path), page.Decoded());
+
+    QImage target(8, 8, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    TImageFileInfo info;
+    Ops.RenderFileToBitmap(info, 8, 8, target, path, 0);
+    EXPECT_EQ(info.Loaded, page.Decoded());
+    TMMPoint size{-1, -1};
+    Ops.GetImageSizeMM(size, path);
+    if (!page.Decoded()) {
+      EXPECT_EQ(page.Bitmap(), nullptr);
+      EXPECT_EQ(target.pixel(4, 4), qRgb(255, 255, 255));  // untouched
+      EXPECT_EQ(size.X, -1);                               // unchanged
+      continue;
+    }
+    // 8 bits per channel, drawn like any page; a BMP takes the screen's resolution.
+    ASSERT_NE(page.Bitmap(), nullptr);
+    EXPECT_EQ(FreeImage_GetImageType(page.Bitmap()), FIT_BITMAP);
+    EXPECT_EQ(FreeImageToQImage(page.Bitmap()).pixel(1, 1), c.Colour);
+    EXPECT_EQ(info.Width, c.Width);
+    EXPECT_EQ(target.pixel(4, 4), c.Colour);
+    EXPECT_NEAR(double(size.X), c.Width / 96.0 * 25.4, 1e-9);
+  }
+  // Nothing of the claimed sizes was ever allocated.
+  EXPECT_LT(PeakMemoryKilobytes() - before, 20 * 1024);
+}
+
+TEST_F(ImageFiles, HeaderOnlyAndReducedJpegKeepThePageSize) {
+  const QString jpeg = Write("page.jpg", FIF_JPEG, 2480, 3508, 11811, 11811);
+  TPageFile file(jpeg);
+  const TDecodedPage header = file.Decode(0, true);
+  ASSERT_TRUE(header.Decoded());
+  EXPECT_EQ(header.Bitmap(), nullptr);
+  EXPECT_EQ(QSize(header.Width, header.Height), QSize(2480, 3508));
+  EXPECT_EQ(header.Dpi, 300);
+  // Decoded for a 170-pixel thumbnail: an eighth of each side, the page's own size and resolution.
+  const TDecodedPage reduced = file.Decode(0, false, 170);
+  ASSERT_TRUE(reduced.Decoded());
+  EXPECT_EQ(FreeImage_GetWidth(reduced.Bitmap()), 310u);
+  EXPECT_EQ(FreeImage_GetHeight(reduced.Bitmap()), 439u);
+  EXPECT_EQ(QSize(reduced.Width, reduced.Height), QSize(2480, 3508));
+  EXPECT_EQ(reduced.Dpi, 300);
+  // Other types ignore the reduction.
+  const QString png = Write("page.png", FIF_PNG, 400, 300, 3780, 3780);
+  EXPECT_EQ(FreeImage_GetWidth(TPageFile(png).Decode(0, false, 170).Bitmap()), 400u);
 }
 
 }  // namespace

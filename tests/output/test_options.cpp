@@ -11,6 +11,7 @@
 #include <QTest>
 #include <functional>
 
+#include "ProgramHarness.h"
 #include "ProjectWorkValue.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
@@ -80,38 +81,28 @@ void PrintTo(const TParams& p, std::ostream* os) {
 class OptionsPanel : public ::testing::Test {
  protected:
   void SetUp() override {
-    CreateMediator();
-    CreateDictionaries();
-    Head = new TDataModHead;
-    Head->DataModuleCreate();
-    WV = Head->WorkValue;
+    Harness.Start(ModuleSteps(), TProgramHarness::MainWindow, {&Probe});
+    Head = Harness.Head;
+    WV = Harness.WV;
     WV->ConfigDir.clear();  // nothing to save at the end
-    Main = new TMainF;
-    WV->MainForm = Main;
-    Head->PanelRight = Main->pnlRight;
-    Mediator->Register(&Probe);
+    Main = Harness.Main;
   }
-  // Creates the module as the module factory does and registers it after the others.
+  // Creates the module through the module factory and registers it after the others.
   void Create() {
-    Module = new TAssemblyOptionAppModule(nullptr);
-    Module->DataModuleCreate();
-    Mediator->Register(Module);
+    Module = Harness.AddModule<TAssemblyOptionAppModule>(3);
     Form = Module->Form();
     ASSERT_NE(Form, nullptr);
   }
   void TearDown() override {
     OutputDpiDialogFactory() = nullptr;
-    delete Module;
-    delete Main;
-    delete Head;
-    FreeDictionaries();
-    FreeMediator();
+    Harness.Stop();
   }
   TAssemblyParams& Params() { return *WV->AssemblyParams; }
 
   TTestHome Home;
   TRecordingDialogs Dialogs;
   TProbe Probe;
+  TProgramHarness Harness;
   TDataModHead* Head = nullptr;
   TmdSkaloWorkValue* WV = nullptr;
   TMainF* Main = nullptr;

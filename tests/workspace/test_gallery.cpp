@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 
 #include "GalleryPages.h"
+#include "ProgramHarness.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
 #include "dmHead.h"
@@ -46,12 +47,13 @@ class TProbe : public TAppModule {
 class GalleryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Harness.Start(&Probe);
+    Harness.Start(ModuleSteps({ModuleClass<TImageGalleryAppModule>()}), TProgramHarness::MainWindow,
+                  {&Probe});
     Head = Harness.Head;
     WV = Harness.WV;
     Main = Harness.Main;
     Panel = Main->pnlLeft;
-    Module = Harness.Module;
+    Module = Harness.Module<TImageGalleryAppModule>(0);
     Form = Module->GalleryForm;
     List = Form->ListView1;
     Main->show();
@@ -100,8 +102,9 @@ class GalleryTest : public ::testing::Test {
   }
   QColor PixelAt(int x, int y) { return List->viewport()->grab().toImage().pixelColor(x, y); }
 
+  TTestHome Home;
   TProbe Probe;
-  TGalleryHarness Harness;
+  TProgramHarness Harness;
   TDataModHead* Head = nullptr;
   TmdSkaloWorkValue* WV = nullptr;
   TMainF* Main = nullptr;

@@ -5,6 +5,7 @@
 
 #include "GalleryPages.h"
 #include "ImageContaner.h"
+#include "ProgramHarness.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
 #include "dmHead.h"
@@ -40,11 +41,11 @@ class TProbe : public TAppModule {
 class GalleryOpsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Harness.Start(&Probe);
+    Harness.Start(ModuleSteps(Modules()), TProgramHarness::MainWindow, {&Probe});
     Head = Harness.Head;
     WV = Harness.WV;
     Main = Harness.Main;
-    Module = Harness.Module;
+    Module = Harness.Module<TImageGalleryAppModule>(0);
     Form = Module->GalleryForm;
     List = Form->ListView1;
     WV->Operations.ClearWorkspace = [this] { ++Clears; };
@@ -52,6 +53,10 @@ class GalleryOpsTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Main));
   }
   void TearDown() override { Harness.Stop(); }
+  // The classes behind the factory's indexes: the gallery alone.
+  virtual std::array<TAppModuleClass, 4> Modules() const {
+    return {ModuleClass<TImageGalleryAppModule>()};
+  }
   QStringList Captions() const {
     QStringList out;
     for (int i = 0; i < List->count(); ++i) out << List->item(i)->text();
@@ -84,7 +89,7 @@ class GalleryOpsTest : public ::testing::Test {
   TRecordingDialogs Answers;
   TProbe Probe;
   int Clears = 0;
-  TGalleryHarness Harness;
+  TProgramHarness Harness;
   TDataModHead* Head = nullptr;
   TmdSkaloWorkValue* WV = nullptr;
   TMainF* Main = nullptr;
@@ -98,17 +103,14 @@ class GalleryOpsTest : public ::testing::Test {
 // (300 x 500 pixels, 79.375 x 132.29 mm) and a third PNG.
 class GalleryWithViewerTest : public GalleryOpsTest {
  protected:
+  std::array<TAppModuleClass, 4> Modules() const override {
+    return {ModuleClass<TImageGalleryAppModule>(), ModuleClass<TImageViewerAppModule>(),
+            ModuleClass<Tfooterappmodule>()};
+  }
   void SetUp() override {
     GalleryOpsTest::SetUp();
-    WV->FieldCrop = 0;
-    Head->PanelCentre = Main->pnlCentr;
-    Head->PanelFooter = Main->pnlFooter;
-    Viewer = new TImageViewerAppModule(nullptr);
-    Viewer->DataModuleCreate();
-    Mediator->Register(Viewer);
-    Footer = new Tfooterappmodule(nullptr);
-    Footer->DataModuleCreate();
-    Mediator->Register(Footer);
+    Viewer = Harness.Module<TImageViewerAppModule>(1);
+    Footer = Harness.Module<Tfooterappmodule>(2);
     View = Viewer->PageView;
     const struct {
       const char* Name;
@@ -136,11 +138,6 @@ class GalleryWithViewerTest : public GalleryOpsTest {
       r.pos1_x = p.X1;
       r.pos1_y = p.Y1;
     }
-  }
-  void TearDown() override {
-    delete Footer;
-    delete Viewer;
-    GalleryOpsTest::TearDown();
   }
   // A real click on the item at this position; the preview then has time to fire.
   void Click(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

@@ -14,6 +14,7 @@
 #include "GalleryPages.h"
 #include "ImageContaner.h"
 #include "ImgOptionsF.h"
+#include "ProgramHarness.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
 #include "dmHead.h"
@@ -32,14 +33,12 @@ class ImgOptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(ScreenPixelsPerInch(), 96);
-    Harness.Start(nullptr);
+    Harness.Start(
+        ModuleSteps({ModuleClass<TImageGalleryAppModule>(), ModuleClass<TImageViewerAppModule>()}));
     Head = Harness.Head;
     WV = Harness.WV;
-    Gallery = Harness.Module->GalleryForm;
-    Head->PanelCentre = Harness.Main->pnlCentr;
-    Viewer = new TImageViewerAppModule(nullptr);
-    Viewer->DataModuleCreate();
-    Mediator->Register(Viewer);
+    Gallery = Harness.Module<TImageGalleryAppModule>(0)->GalleryForm;
+    Viewer = Harness.Module<TImageViewerAppModule>(1);
     Harness.Main->resize(1200, 900);
     Harness.Main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Harness.Main));
@@ -48,10 +47,7 @@ class ImgOptionsTest : public ::testing::Test {
     ASSERT_TRUE(Gallery->ShowImageSettings);
     ASSERT_TRUE(Dir.isValid());
   }
-  void TearDown() override {
-    delete Viewer;
-    Harness.Stop();
-  }
+  void TearDown() override { Harness.Stop(); }
 
   // Imports `count` pages, each a real PNG file: a grey ramp from left to right, so that a
   // change of brightness or contrast shows in the preview. The last page is current.
@@ -125,7 +121,7 @@ class ImgOptionsTest : public ::testing::Test {
 
   TTestHome Home;
   TRecordingDialogs Answers;
-  TGalleryHarness Harness;
+  TProgramHarness Harness;
   QTemporaryDir Dir;
   TDataModHead* Head = nullptr;
   TmdSkaloWorkValue* WV = nullptr;

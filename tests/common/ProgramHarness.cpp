@@ -47,6 +47,6 @@ TAppModule* TProgramHarness::AddModule(int index, const TAppModuleClass& moduleC
   return module;
 }
 
-TAppModule* TProgramHarness::Module(int place) const {
+TAppModule* TProgramHarness::AppModule(int place) const {
   return Mediator->Module(place);
 }

@@ -24,6 +24,17 @@ class TQuietModule : public TAppModule {
   QString ModuleName() const override { return "quiet"; }
 };
 
+// A module of the test's own, registered on the bus behind the program's modules (not owned by
+// the program): it sees the commands in HandleCommand.
+class TProbeModule : public TAppModule {
+ public:
+  explicit TProbeModule(QString name = "Probe") : TAppModule(nullptr), FName(std::move(name)) {}
+  QString ModuleName() const override { return FName; }
+
+ private:
+  QString FName;
+};
+
 // The factory's class for app modules of class T.
 template <class T>
 TAppModuleClass ModuleClass() {
@@ -57,10 +68,10 @@ class TProgramHarness {
   }
   // The app module at this place on the bus: after the whole start-up, place i holds the
   // module of factory index i.
-  TAppModule* Module(int place) const;
+  TAppModule* AppModule(int place) const;
   template <class T>
-  T* Module(int place) const {
-    return dynamic_cast<T*>(Module(place));
+  T* AppModule(int place) const {
+    return dynamic_cast<T*>(AppModule(place));
   }
 
   TDataModHead* Head = nullptr;

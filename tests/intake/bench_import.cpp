@@ -70,19 +70,16 @@ int main(int argc, char** argv) {
   }
   const long before = PeakKilobytes();
 
-  const TCodeModuleSteps steps = IntakeTestSteps(
-      {[](QObject* o) -> TAppModule* { return new TImageGalleryAppModule(o); }, nullptr,
-       [](QObject* o) -> TAppModule* { return new Tfooterappmodule(o); }, nullptr});
-  InitCodeModules(steps);
-  StartUp(steps);
+  TProgramHarness program;
+  program.Start(IntakeTestSteps(
+      {ModuleClass<TImageGalleryAppModule>(), nullptr, ModuleClass<Tfooterappmodule>(), nullptr}));
   QElapsedTimer timer;
   timer.start();
   DataModHead->acnOpenExecute();
   const double seconds = timer.nsecsElapsed() / 1e9;
   const int pages = DataModHead->mdImages->RecordCount();
   const long peak = PeakKilobytes();
-  DoneCodeModules(steps);
-  FreeApplicationObjects();
+  program.Stop();
 
   std::printf(
       "import of %d JPEG pages 2480 x 3508: %.2f s (%.1f ms a page), peak memory %.0f MB "

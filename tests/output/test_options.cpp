@@ -11,7 +11,7 @@
 #include <QTest>
 #include <functional>
 
-#include "ProgramHarness.h"
+#include "ProgramTest.h"
 #include "ProjectWorkValue.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
@@ -25,10 +25,8 @@
 namespace {
 
 // Stands for the viewer: counts the redraws it is asked for.
-class TProbe : public TAppModule {
+class TProbe : public TProbeModule {
  public:
-  TProbe() : TAppModule(nullptr) {}
-  QString ModuleName() const override { return "Probe"; }
   void HandleCommand(TCustomCommand* cmd) override {
     if (IsCommand<TImageViewer_ShowCurImage>(cmd)) ++Redraws;
   }
@@ -78,34 +76,27 @@ void PrintTo(const TParams& p, std::ostream* os) {
       << " bmp " << p.bmp_pix << "/" << p.bmp_treshold;
 }
 
-class OptionsPanel : public ::testing::Test {
+class OptionsPanel : public ProgramTest {
  protected:
   void SetUp() override {
-    Harness.Start(ModuleSteps(), TProgramHarness::MainWindow, {&Probe});
-    Head = Harness.Head;
-    WV = Harness.WV;
+    Start(ModuleSteps(), MainWindow, {&Probe});
     WV->ConfigDir.clear();  // nothing to save at the end
-    Main = Harness.Main;
   }
   // Creates the module through the module factory and registers it after the others.
   void Create() {
-    Module = Harness.AddModule<TAssemblyOptionAppModule>(3);
+    Module = AddModule<TAssemblyOptionAppModule>(3);
     Form = Module->Form();
     ASSERT_NE(Form, nullptr);
   }
   void TearDown() override {
     OutputDpiDialogFactory() = nullptr;
-    Harness.Stop();
+    ProgramTest::TearDown();
   }
   TAssemblyParams& Params() { return *WV->AssemblyParams; }
 
   TTestHome Home;
   TRecordingDialogs Dialogs;
   TProbe Probe;
-  TProgramHarness Harness;
-  TDataModHead* Head = nullptr;
-  TmdSkaloWorkValue* WV = nullptr;
-  TMainF* Main = nullptr;
   TAssemblyOptionAppModule* Module = nullptr;
   TfrmAssemblyOption* Form = nullptr;
 };

@@ -7,7 +7,7 @@
 #include <QWheelEvent>
 
 #include "GalleryPages.h"
-#include "ProgramHarness.h"
+#include "ProgramTest.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
 #include "dmHead.h"
@@ -26,10 +26,8 @@ struct TSeen {
   int Guard;
 };
 
-class TProbe : public TAppModule {
+class TProbe : public TProbeModule {
  public:
-  TProbe() : TAppModule(nullptr) {}
-  QString ModuleName() const override { return "Probe"; }
   void HandleCommand(TCustomCommand* cmd) override {
     QString name;
     if (IsCommand<TImageViewer_ShowCurImage>(cmd)) name = "show";
@@ -44,22 +42,17 @@ class TProbe : public TAppModule {
   std::vector<TSeen> Seen;
 };
 
-class GalleryTest : public ::testing::Test {
+class GalleryTest : public ProgramTest {
  protected:
   void SetUp() override {
-    Harness.Start(ModuleSteps({ModuleClass<TImageGalleryAppModule>()}), TProgramHarness::MainWindow,
-                  {&Probe});
-    Head = Harness.Head;
-    WV = Harness.WV;
-    Main = Harness.Main;
+    Start(ModuleSteps({ModuleClass<TImageGalleryAppModule>()}), MainWindow, {&Probe});
     Panel = Main->pnlLeft;
-    Module = Harness.Module<TImageGalleryAppModule>(0);
+    Module = AppModule<TImageGalleryAppModule>(0);
     Form = Module->GalleryForm;
     List = Form->ListView1;
     Main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Main));
   }
-  void TearDown() override { Harness.Stop(); }
 
   QStringList Captions(const QListWidget* list) const {
     QStringList out;
@@ -104,10 +97,6 @@ class GalleryTest : public ::testing::Test {
 
   TTestHome Home;
   TProbe Probe;
-  TProgramHarness Harness;
-  TDataModHead* Head = nullptr;
-  TmdSkaloWorkValue* WV = nullptr;
-  TMainF* Main = nullptr;
   QWidget* Panel = nullptr;
   TImageGalleryAppModule* Module = nullptr;
   TfrmImageGallery* Form = nullptr;

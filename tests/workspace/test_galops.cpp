@@ -5,7 +5,7 @@
 
 #include "GalleryPages.h"
 #include "ImageContaner.h"
-#include "ProgramHarness.h"
+#include "ProgramTest.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
 #include "dmHead.h"
@@ -19,10 +19,8 @@
 namespace {
 
 // Records the turns sent to the viewer and the footer refreshes.
-class TProbe : public TAppModule {
+class TProbe : public TProbeModule {
  public:
-  TProbe() : TAppModule(nullptr) {}
-  QString ModuleName() const override { return "Probe"; }
   void HandleCommand(TCustomCommand* cmd) override {
     if (const auto* r = dynamic_cast<const TImageViewer_Rotate*>(cmd)) Turns << r->Angle;
     if (IsCommand<TFooterWindow_Refresh>(cmd)) ++Footers;
@@ -38,21 +36,17 @@ class TProbe : public TAppModule {
   int Footers = 0;
 };
 
-class GalleryOpsTest : public ::testing::Test {
+class GalleryOpsTest : public ProgramTest {
  protected:
   void SetUp() override {
-    Harness.Start(ModuleSteps(Modules()), TProgramHarness::MainWindow, {&Probe});
-    Head = Harness.Head;
-    WV = Harness.WV;
-    Main = Harness.Main;
-    Module = Harness.Module<TImageGalleryAppModule>(0);
+    Start(ModuleSteps(Modules()), MainWindow, {&Probe});
+    Module = AppModule<TImageGalleryAppModule>(0);
     Form = Module->GalleryForm;
     List = Form->ListView1;
     WV->Operations.ClearWorkspace = [this] { ++Clears; };
     Main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Main));
   }
-  void TearDown() override { Harness.Stop(); }
   // The classes behind the factory's indexes: the gallery alone.
   virtual std::array<TAppModuleClass, 4> Modules() const {
     return {ModuleClass<TImageGalleryAppModule>()};
@@ -89,10 +83,6 @@ class GalleryOpsTest : public ::testing::Test {
   TRecordingDialogs Answers;
   TProbe Probe;
   int Clears = 0;
-  TProgramHarness Harness;
-  TDataModHead* Head = nullptr;
-  TmdSkaloWorkValue* WV = nullptr;
-  TMainF* Main = nullptr;
   TImageGalleryAppModule* Module = nullptr;
   TfrmImageGallery* Form = nullptr;
   TGalleryListView* List = nullptr;
@@ -109,8 +99,8 @@ class GalleryWithViewerTest : public GalleryOpsTest {
   }
   void SetUp() override {
     GalleryOpsTest::SetUp();
-    Viewer = Harness.Module<TImageViewerAppModule>(1);
-    Footer = Harness.Module<Tfooterappmodule>(2);
+    Viewer = AppModule<TImageViewerAppModule>(1);
+    Footer = AppModule<Tfooterappmodule>(2);
     View = Viewer->PageView;
     const struct {
       const char* Name;

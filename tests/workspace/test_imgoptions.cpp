@@ -14,7 +14,7 @@
 #include "GalleryPages.h"
 #include "ImageContaner.h"
 #include "ImgOptionsF.h"
-#include "ProgramHarness.h"
+#include "ProgramTest.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
 #include "dmHead.h"
@@ -29,25 +29,22 @@ namespace {
 
 constexpr int PageW = 794, PageH = 1123;  // A4 at 96 dpi
 
-class ImgOptionsTest : public ::testing::Test {
+class ImgOptionsTest : public ProgramTest {
  protected:
   void SetUp() override {
     ASSERT_EQ(ScreenPixelsPerInch(), 96);
-    Harness.Start(
+    Start(
         ModuleSteps({ModuleClass<TImageGalleryAppModule>(), ModuleClass<TImageViewerAppModule>()}));
-    Head = Harness.Head;
-    WV = Harness.WV;
-    Gallery = Harness.Module<TImageGalleryAppModule>(0)->GalleryForm;
-    Viewer = Harness.Module<TImageViewerAppModule>(1);
-    Harness.Main->resize(1200, 900);
-    Harness.Main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Harness.Main));
+    Gallery = AppModule<TImageGalleryAppModule>(0)->GalleryForm;
+    Viewer = AppModule<TImageViewerAppModule>(1);
+    Main->resize(1200, 900);
+    Main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Main));
     WV->SetAsDefault = 1;  // as at every start
     InstallImgOptionsDialog();
     ASSERT_TRUE(Gallery->ShowImageSettings);
     ASSERT_TRUE(Dir.isValid());
   }
-  void TearDown() override { Harness.Stop(); }
 
   // Imports `count` pages, each a real PNG file: a grey ramp from left to right, so that a
   // change of brightness or contrast shows in the preview. The last page is current.
@@ -121,10 +118,7 @@ class ImgOptionsTest : public ::testing::Test {
 
   TTestHome Home;
   TRecordingDialogs Answers;
-  TProgramHarness Harness;
   QTemporaryDir Dir;
-  TDataModHead* Head = nullptr;
-  TmdSkaloWorkValue* WV = nullptr;
   TfrmImageGallery* Gallery = nullptr;
   TImageViewerAppModule* Viewer = nullptr;
   int Opened = 0;

@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "GalleryPages.h"
-#include "ProgramHarness.h"
+#include "ProgramTest.h"
 #include "SetCropForAll.h"
 #include "TestEnv.h"
 #include "dmHead.h"
@@ -24,17 +24,15 @@
 
 namespace {
 
-class SetCropForAllTest : public ::testing::Test {
+class SetCropForAllTest : public ProgramTest {
  protected:
   void SetUp() override {
-    Harness.Start(ModuleSteps(), TProgramHarness::HeadDataModule);
-    Head = Harness.Head;
-    WV = Harness.WV;
+    Start(ModuleSteps(), HeadDataModule);
     WV->ConfigDir.clear();
   }
   void TearDown() override {
     CreateSetCropForAllDialog = nullptr;
-    Harness.Stop();
+    ProgramTest::TearDown();
     delete Centre;
   }
   // The viewer docked in a centre panel, for the tests that go through its button.
@@ -42,7 +40,7 @@ class SetCropForAllTest : public ::testing::Test {
     Centre = new QWidget;
     Centre->resize(700, 900);
     Head->PanelCentre = Centre;
-    Module = Harness.AddModule<TImageViewerAppModule>(1);
+    Module = AddModule<TImageViewerAppModule>(1);
     ASSERT_TRUE(Dir.isValid());
     QImage image(794, 1123, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -72,9 +70,6 @@ class SetCropForAllTest : public ::testing::Test {
   }
 
   QTemporaryDir Dir;
-  TProgramHarness Harness;
-  TDataModHead* Head = nullptr;
-  TmdSkaloWorkValue* WV = nullptr;
   QWidget* Centre = nullptr;
   TImageViewerAppModule* Module = nullptr;
   QPointer<TfrmSetCropForAll> Seen;

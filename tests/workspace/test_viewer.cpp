@@ -9,7 +9,7 @@
 
 #include "GalleryPages.h"
 #include "ImageContaner.h"
-#include "ProgramHarness.h"
+#include "ProgramTest.h"
 #include "TestEnv.h"
 #include "dmHead.h"
 #include "imageviewerf.h"
@@ -18,19 +18,17 @@
 
 namespace {
 
-class ViewerTest : public ::testing::Test {
+class ViewerTest : public ProgramTest {
  protected:
   void SetUp() override {
     ASSERT_EQ(ScreenPixelsPerInch(), 96);
-    Harness.Start(ModuleSteps(), TProgramHarness::HeadDataModule);
-    Head = Harness.Head;
-    WV = Harness.WV;
+    Start(ModuleSteps(), HeadDataModule);
     WV->ConfigDir.clear();
     WV->Zoom = 50;
     Centre = new QWidget;
     Centre->resize(700, 900);
     Head->PanelCentre = Centre;
-    Module = Harness.AddModule<TImageViewerAppModule>(1);
+    Module = AddModule<TImageViewerAppModule>(1);
     Form = Module->ViewerForm;
     View = Module->PageView;
     Centre->show();
@@ -41,7 +39,7 @@ class ViewerTest : public ::testing::Test {
     ASSERT_TRUE(image.save(Dir.filePath("page.png")));
   }
   void TearDown() override {
-    Harness.Stop();
+    ProgramTest::TearDown();
     delete Centre;
   }
   // A 210 x 297 mm page (794 x 1123 pixels at 96 dpi) with this frame.
@@ -52,9 +50,6 @@ class ViewerTest : public ::testing::Test {
   void ShowPage() { Broadcast<TImageViewer_ShowCurImage>(); }
 
   QTemporaryDir Dir;
-  TProgramHarness Harness;
-  TDataModHead* Head = nullptr;
-  TmdSkaloWorkValue* WV = nullptr;
   QWidget* Centre = nullptr;
   TImageViewerAppModule* Module = nullptr;
   TfrmImageViewer* Form = nullptr;

@@ -26,9 +26,17 @@ void DoneCodeModules(const TCodeModuleSteps& steps) {
 }
 
 void StartUp(const TCodeModuleSteps& steps) {
+  StartHeadDataModule(steps);
+  StartConsole();
+}
+
+void StartHeadDataModule(const TCodeModuleSteps& steps) {
   auto* head = Application->CreateForm<TDataModHead>();
   RunCreationHandler([head] { head->DataModuleCreate(); });
   if (steps.InstallOperations) steps.InstallOperations();
+}
+
+void StartConsole() {
   auto* console = Application->CreateForm<TAppConsole>();
   RunCreationHandler([console] { console->DataModuleCreate(); });
 }

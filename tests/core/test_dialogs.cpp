@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 
+#include "ProgramHarness.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
 #include "dmHead.h"
@@ -492,16 +493,9 @@ class LanguageDialogs : public ::testing::Test {
   }
   void Start(const QByteArray& params) {
     if (!params.isNull()) WriteFile(FHome.Config() + "skalodesk/params.ini", params);
-    InitCodeModules(ProbeSteps());
-    StartUp(ProbeSteps());
-    FRunning = true;
+    FProgram.Start(ProbeSteps());
   }
-  void Stop() {
-    if (!FRunning) return;
-    FRunning = false;
-    DoneCodeModules(ProbeSteps());
-    FreeApplicationObjects();
-  }
+  void Stop() { FProgram.Stop(); }
   void TearDown() override {
     Stop();
     CommandLog = nullptr;
@@ -526,7 +520,7 @@ class LanguageDialogs : public ::testing::Test {
   TRecordingDialogs FDialogs;
   QStringList FLog;
   QStringList FFiles;
-  bool FRunning = false;
+  TProgramHarness FProgram;
 };
 
 }  // namespace

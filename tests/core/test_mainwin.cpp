@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "SkaloConfig.h"
+#include "ProgramHarness.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
 #include "dmHead.h"
@@ -75,17 +76,8 @@ TCodeModuleSteps Steps() {
 class MainWindow : public ::testing::Test {
  protected:
   void SetUp() override { Log = &FLog; }
-  void Start() {
-    InitCodeModules(Steps());
-    StartUp();
-    FRunning = true;
-  }
-  void Stop() {
-    if (!FRunning) return;
-    FRunning = false;
-    DoneCodeModules(Steps());
-    FreeApplicationObjects();
-  }
+  void Start() { FProgram.Start(Steps()); }
+  void Stop() { FProgram.Stop(); }
   void TearDown() override {
     Stop();
     Log = nullptr;
@@ -106,7 +98,7 @@ class MainWindow : public ::testing::Test {
   TRecordingDialogs FDialogs;
   QStringList FLog;
   QStringList FFiles;
-  bool FRunning = false;
+  TProgramHarness FProgram;
 };
 
 // Appends a page or result page record for a file.

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLayout>
 
+#include "ProgramHarness.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
 #include "dmHead.h"
@@ -26,8 +27,8 @@ class TProbeModule : public TAppModule {
       : TAppModule(owner), FName(std::move(name)), FIndex(index) {}
   QString ModuleName() const override { return FName; }
   void DataModuleCreate() override {
-    QWidget* panels[] = {DataModHead->PanelLeft, DataModHead->PanelCentre,
-                         DataModHead->PanelFooter, DataModHead->PanelRight};
+    QWidget* panels[] = {DataModHead->PanelLeft, DataModHead->PanelCentre, DataModHead->PanelFooter,
+                         DataModHead->PanelRight};
     auto* form = new QWidget;
     form->setObjectName("form" + FName);
     DockForm(form, panels[FIndex]);
@@ -47,27 +48,15 @@ TCodeModuleSteps ProbeSteps() {
   steps.RegisterModules = [] {
     const char* names[] = {"gallery", "viewer", "footer", "options"};
     for (int i = 0; i < 4; ++i)
-      ModuleFactory->RegisterModuleClass(i, [i, names](QObject* o) {
-        return new TProbeModule(o, names[i], nullptr, i);
-      });
+      ModuleFactory->RegisterModuleClass(
+          i, [i, names](QObject* o) { return new TProbeModule(o, names[i], nullptr, i); });
   };
   return steps;
 }
 
 // Runs the program's start-up and, on Stop, its shut-down.
-struct TProgramRun {
-  TProgramRun() {
-    InitCodeModules(ProbeSteps());
-    StartUp();
-  }
-  void Stop() {
-    if (FStopped) return;
-    FStopped = true;
-    DoneCodeModules(ProbeSteps());
-    FreeApplicationObjects();
-  }
-  ~TProgramRun() { Stop(); }
-  bool FStopped = false;
+struct TProgramRun : TProgramHarness {
+  TProgramRun() { Start(ProbeSteps()); }
 };
 
 }  // namespace
@@ -117,7 +106,8 @@ TEST(StartUp, FirstRunCreatesFoldersRegistersModulesAndWritesSettingsAtExit) {
   const QString ini = home.Config() + "skalodesk/params.ini";
   const QByteArray first = ReadFile(ini);
   ASSERT_FALSE(first.isEmpty());
-  EXPECT_TRUE(first.startsWith("lang=english\nlang_first=1\nSaveCurFolder=/docs\nwm_use=0\n")) << first.constData();
+  EXPECT_TRUE(first.startsWith("lang=english\nlang_first=1\nSaveCurFolder=/docs\nwm_use=0\n"))
+      << first.constData();
   EXPECT_TRUE(first.contains("\njpeg_quality=4\n"));
   // The work files survive a run without DeleteTempFilesAtEndWork.
   EXPECT_TRUE(QFile::exists(home.Temp() + "skalodesk/scandocs/scandoc1.bmp"));
@@ -133,13 +123,15 @@ TEST(StartUp, FirstRunCreatesFoldersRegistersModulesAndWritesSettingsAtExit) {
 TEST(StartUp, DeleteTempFilesAtEndWorkEmptiesTheWorkFolders) {
   TTestHome home;
   TRecordingDialogs dialogs;
-  WriteFile(home.Config() + "skalodesk/params.ini", "lang=english\nDeleteTempFilesAtEndWork=true\n");
+  WriteFile(home.Config() + "skalodesk/params.ini",
+            "lang=english\nDeleteTempFilesAtEndWork=true\n");
   {
     TProgramRun run;
     WriteFile(DataModHead->WorkValue->AssemblyDir + "Assembly_1.png", "x");
   }
   EXPECT_FALSE(QFile::exists(home.Temp() + "skalodesk/assembly/Assembly_1.png"));
-  EXPECT_TRUE(ReadFile(home.Config() + "skalodesk/params.ini").contains("DeleteTempFilesAtEndWork=true"));
+  EXPECT_TRUE(
+      ReadFile(home.Config() + "skalodesk/params.ini").contains("DeleteTempFilesAtEndWork=true"));
 }
 
 // A settings file that exists but cannot be read is named once at start; it is not written over

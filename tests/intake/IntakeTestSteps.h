@@ -3,17 +3,7 @@
 // intake's operations, and app modules of the test's choice (a module that does nothing where
 // none is given).
 
-#include <array>
-
-#include "uAppModule.h"
-#include "uModuleFactory.h"
-#include "uProgram.h"
-
-class TQuietModule : public TAppModule {
- public:
-  explicit TQuietModule(QObject* owner) : TAppModule(owner) {}
-  QString ModuleName() const override { return "quiet"; }
-};
+#include "ProgramHarness.h"
 
 // modules[i] is the class behind factory index i (0 gallery, 1 viewer, 2 footer, 3 options).
 TCodeModuleSteps IntakeTestSteps(const std::array<TAppModuleClass, 4>& modules = {});

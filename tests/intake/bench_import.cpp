@@ -77,11 +77,9 @@ int main(int argc, char** argv) {
   }
   const long before = PeakKilobytes();
 
-  const TCodeModuleSteps steps = IntakeTestSteps(
-      {[](QObject* o) -> TAppModule* { return new TImageGalleryAppModule(o); }, nullptr,
-       [](QObject* o) -> TAppModule* { return new Tfooterappmodule(o); }, nullptr});
-  InitCodeModules(steps);
-  StartUp(steps);
+  TProgramHarness program;
+  program.Start(IntakeTestSteps(
+      {ModuleClass<TImageGalleryAppModule>(), nullptr, ModuleClass<Tfooterappmodule>(), nullptr}));
   QElapsedTimer timer;
   timer.start();
   DataModHead->acnOpenExecute();
@@ -112,8 +110,7 @@ int main(int argc, char** argv) {
       }
   }
   const double oldSeconds = oldTimer.nsecsElapsed() / 1e9;
-  DoneCodeModules(steps);
-  FreeApplicationObjects();
+  program.Stop();
 
   std::printf(
       "import of %d JPEG pages 2480 x 3508: %.2f s (%.1f ms a page; goal: under 6 s), peak memory "

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "ProgramTest.h"
 #include "TestDialogs.h"
 #include "IntakeTestSteps.h"
 #include "TestEnv.h"
@@ -20,10 +21,9 @@
 namespace {
 
 // Logs the commands of the clear operation with the guard as each arrived.
-class TCommandLog : public TAppModule {
+class TCommandLog : public TProbeModule {
  public:
-  TCommandLog() : TAppModule(nullptr) {}
-  QString ModuleName() const override { return "Log"; }
+  TCommandLog() : TProbeModule("Log") {}
   void HandleCommand(TCustomCommand* cmd) override {
     const int guard = DataModHead && DataModHead->WorkValue ? DataModHead->WorkValue->Guard : -1;
     if (IsCommand<TImageen_ClearImageGalery>(cmd)) Log << QString("gallery/%1").arg(guard);
@@ -33,24 +33,15 @@ class TCommandLog : public TAppModule {
   QStringList Log;
 };
 
-class ClearTest : public ::testing::Test {
+class ClearTest : public ProgramTest {
  protected:
   void SetUp() override {
-    CreateMediator();
-    CreateDictionaries();
-    Mediator->Register(&Log);
-    Head = new TDataModHead;
-    Head->DataModuleCreate();
-    WV = Head->WorkValue;
+    TCodeModuleSteps steps = ModuleSteps();
+    steps.InstallOperations = InstallIntakeOperations;
+    Start(steps, HeadDataModule, {&Log});
     ASSERT_TRUE(WV->CreateWorkFolders());
     WV->ConfigDir.clear();  // nothing to save at the end
-    InstallIntakeOperations();
     Log.Log.clear();
-  }
-  void TearDown() override {
-    delete Head;
-    FreeDictionaries();
-    FreeMediator();
   }
   // Two pages, one result page, a file in each work folder and a sub-folder with a file.
   void Fill() {
@@ -79,8 +70,6 @@ class ClearTest : public ::testing::Test {
   TTestHome Home;
   TRecordingDialogs Dialogs;
   TCommandLog Log;
-  TDataModHead* Head = nullptr;
-  TmdSkaloWorkValue* WV = nullptr;
 };
 
 }  // namespace
@@ -141,9 +130,8 @@ TEST_F(ClearTest, YesEmptiesTablesAndWorkFilesButKeepsSubFolders) {
 TEST(ClearInProgram, ClearActionOfTheStartedProgramShowsThePageList) {
   TTestHome home;
   TRecordingDialogs dialogs;
-  const TCodeModuleSteps steps = IntakeTestSteps();
-  InitCodeModules(steps);
-  StartUp(steps);
+  TProgramHarness program;
+  program.Start(IntakeTestSteps());
   ASSERT_NE(DataModHead, nullptr);
   TmdSkaloWorkValue* wv = DataModHead->WorkValue;
   ASSERT_TRUE(wv->Operations.ClearWorkspace);  // installed before the main window was made
@@ -162,7 +150,6 @@ TEST(ClearInProgram, ClearActionOfTheStartedProgramShowsThePageList) {
   EXPECT_FALSE(QFileInfo::exists(wv->ScanDocsDir + "b_PDF[0].bmp"));
   EXPECT_EQ(wv->Guard, 0);
 
-  DoneCodeModules(steps);
-  FreeApplicationObjects();
+  program.Stop();
   EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
 }

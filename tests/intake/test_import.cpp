@@ -14,6 +14,7 @@
 #include "HostilePages.h"
 #include "PdfFixtures.h"
 #include "PdfiumCore.h"
+#include "ProgramTest.h"
 #include "TestDialogs.h"
 #include "IntakeTestSteps.h"
 #include "TestEnv.h"
@@ -43,10 +44,8 @@ class TProgressLog : public TAppModule {
 };
 
 TCodeModuleSteps ImportSteps() {
-  return IntakeTestSteps({[](QObject* o) -> TAppModule* { return new TImageGalleryAppModule(o); },
-                          [](QObject* o) -> TAppModule* { return new TProgressLog(o); },
-                          [](QObject* o) -> TAppModule* { return new Tfooterappmodule(o); },
-                          nullptr});
+  return IntakeTestSteps({ModuleClass<TImageGalleryAppModule>(), ModuleClass<TProgressLog>(),
+                          ModuleClass<Tfooterappmodule>(), nullptr});
 }
 
 // A page image of one colour, saved with FreeImage at the given resolution.
@@ -77,19 +76,13 @@ void WriteTiff(const QString& path, const QList<QSize>& sizes) {
   FreeImage_CloseMultiBitmap(multi, 0);
 }
 
-class ImportTest : public ::testing::Test {
+class ImportTest : public ProgramTest {
  protected:
   void SetUp() override {
-    InitCodeModules(ImportSteps());
-    StartUp(ImportSteps());
-    WV = DataModHead->WorkValue;
+    Start(ImportSteps());
     Files = Home.Root() + "in/";
     QDir().mkpath(Files);
     TProgressLog::Positions.clear();
-  }
-  void TearDown() override {
-    DoneCodeModules(ImportSteps());
-    FreeApplicationObjects();
   }
   void Open(const QStringList& names) {
     Dialogs.FilesToOpen.clear();
@@ -112,7 +105,6 @@ class ImportTest : public ::testing::Test {
   }
   TTestHome Home;
   TRecordingDialogs Dialogs;
-  TmdSkaloWorkValue* WV = nullptr;
   QString Files;
 };
 

@@ -17,7 +17,9 @@
 #include <memory>
 
 #include "FreeImageQt.h"
+#include "IntakeTestSteps.h"
 #include "PdfiumCore.h"
+#include "ProgramTest.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
 #include "dmHead.h"
@@ -96,38 +98,18 @@ SANE_Word ReadWord(SANE_Handle h, const char* name) {
   return w;
 }
 
-class TQuiet : public TAppModule {
- public:
-  explicit TQuiet(QObject* owner) : TAppModule(owner) {}
-  QString ModuleName() const override { return "quiet"; }
-};
-
 TCodeModuleSteps ScanSteps() {
-  TCodeModuleSteps steps;
-  steps.InitPdfium = InitPdfium;
-  steps.DonePdfium = DonePdfium;
-  steps.InstallOperations = InstallIntakeOperations;
-  steps.RegisterModules = [] {
-    ModuleFactory->RegisterModuleClass(0, [](QObject* o) { return new TImageGalleryAppModule(o); });
-    ModuleFactory->RegisterModuleClass(1, [](QObject* o) { return new TQuiet(o); });
-    ModuleFactory->RegisterModuleClass(2, [](QObject* o) { return new Tfooterappmodule(o); });
-    ModuleFactory->RegisterModuleClass(3, [](QObject* o) { return new TQuiet(o); });
-  };
-  return steps;
+  return IntakeTestSteps(
+      {ModuleClass<TImageGalleryAppModule>(), nullptr, ModuleClass<Tfooterappmodule>(), nullptr});
 }
 
 // The started program with the scan dialog made by the Scaner action's creator.
-class ScanDialogTest : public ::testing::Test {
+class ScanDialogTest : public ProgramTest {
  protected:
-  void SetUp() override {
-    InitCodeModules(ScanSteps());
-    StartUp(ScanSteps());
-    WV = DataModHead->WorkValue;
-  }
+  void SetUp() override { Start(ScanSteps()); }
   void TearDown() override {
     Dialog.reset();
-    DoneCodeModules(ScanSteps());
-    FreeApplicationObjects();
+    ProgramTest::TearDown();
   }
   TfrmScan* NewDialog() {
     Dialog.reset();
@@ -178,7 +160,6 @@ class ScanDialogTest : public ::testing::Test {
   }
   TTestHome Home;
   TRecordingDialogs Dialogs;
-  TmdSkaloWorkValue* WV = nullptr;
   std::unique_ptr<TfrmScan> Dialog;
 };
 

@@ -128,16 +128,12 @@ TNoDacOverride::~TNoDacOverride() {
 }
 
 TCodeModuleSteps WriterTest::Steps() const {
-  return OutputTestSteps({nullptr, nullptr,
-                          [](QObject* o) -> TAppModule* { return new Tfooterappmodule(o); },
-                          nullptr});
+  return OutputTestSteps({nullptr, nullptr, ModuleClass<Tfooterappmodule>(), nullptr});
 }
 
 void WriterTest::SetUp() {
   FAnswers = std::make_unique<QObject>();
-  InitCodeModules(Steps());
-  StartUp(Steps());
-  WV = DataModHead->WorkValue;
+  Start(Steps());
   ASSERT_NE(WV->ProgressBar, nullptr);
   WV->OutputDpi = 96;
   WV->OutputPageWidth = 20000;
@@ -168,8 +164,7 @@ void WriterTest::SetUp() {
 
 void WriterTest::TearDown() {
   FAnswers.reset();  // answers still waiting for a dialog go with the test
-  DoneCodeModules(Steps());
-  FreeApplicationObjects();
+  ProgramTest::TearDown();
   SetExportPixelMapper(nullptr);
 }
 

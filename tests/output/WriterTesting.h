@@ -13,9 +13,9 @@
 #include <functional>
 #include <memory>
 
+#include "ProgramTest.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
-#include "uProgram.h"
 
 class TfrmSaveAs;
 class TmdSkaloWorkValue;
@@ -55,7 +55,7 @@ class TNoDacOverride {
   unsigned FSaved[2] = {0, 0};
 };
 
-class WriterTest : public ::testing::Test {
+class WriterTest : public ProgramTest {
  protected:
   // The program's start-up steps: the footer and the operations of the intake and the output.
   virtual TCodeModuleSteps Steps() const;
@@ -76,7 +76,6 @@ class WriterTest : public ::testing::Test {
 
   TTestHome Home;
   TRecordingDialogs Dialogs;
-  TmdSkaloWorkValue* WV = nullptr;
   QString In;   // the page files
   QString Out;  // the user's folder
   int SaveAsShown = 0;

@@ -62,21 +62,15 @@ void WriteColourPage(const QString& path, int number) {
 class TApp {
  public:
   TApp() {
-    Steps = OutputTestSteps(
-        {[](QObject* o) -> TAppModule* { return new TImageGalleryAppModule(o); }, nullptr,
-         [](QObject* o) -> TAppModule* { return new Tfooterappmodule(o); }, nullptr});
-    InitCodeModules(Steps);
-    StartUp(Steps);
-    WV = DataModHead->WorkValue;
+    Program.Start(OutputTestSteps({ModuleClass<TImageGalleryAppModule>(), nullptr,
+                                   ModuleClass<Tfooterappmodule>(), nullptr}));
+    WV = Program.WV;
     WV->ConfigDir.clear();
     WV->AssemblyParams->format_out = 0;
     WV->OutputDpi = 96;
     WV->OutputPageWidth = 794;
   }
-  ~TApp() {
-    DoneCodeModules(Steps);
-    FreeApplicationObjects();
-  }
+  ~TApp() { Program.Stop(); }
   void Open(const QStringList& files) {
     Dialogs.FilesToOpen = files;
     DataModHead->acnOpenExecute();
@@ -88,7 +82,7 @@ class TApp {
     run();
     return timer.nsecsElapsed() / 1e9;
   }
-  TCodeModuleSteps Steps;
+  TProgramHarness Program;
   TRecordingDialogs Dialogs;
   TmdSkaloWorkValue* WV = nullptr;
 };

@@ -189,9 +189,9 @@ int main(int argc, char** argv) {
   TSkaloApplication app(argc, argv);
   TQuietDialogs dialogs;
   SetDialogService(&dialogs);
-  InitCodeModules(Steps());
-  StartUp(Steps());
-  WV = DataModHead->WorkValue;
+  TProgramHarness program;
+  program.Start(Steps());
+  WV = program.WV;
   Out = Root + "out/";
   WV->OutputDpi = 200;
   WV->OutputPageWidth = 20000;
@@ -285,8 +285,7 @@ int main(int argc, char** argv) {
   if (timeRatio > 1.2 || sizeRatio > 1.05 || sizeRatio < 0.95) ++failures;
   std::printf("%s\n", failures == 0 ? "all goals met" : "goals missed");
 
-  DoneCodeModules(Steps());
-  FreeApplicationObjects();
+  program.Stop();
   SetDialogService(nullptr);
   return 0;
 }

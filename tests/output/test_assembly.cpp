@@ -20,6 +20,7 @@
 #include "FreeImageQt.h"
 #include "OcrTestPages.h"
 #include "OutputTestSteps.h"
+#include "ProgramTest.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
 #include "dmHead.h"
@@ -61,10 +62,9 @@ class TCommandLog : public TAppModule {
 };
 
 TCodeModuleSteps AssemblySteps() {
-  return OutputTestSteps({[](QObject* o) -> TAppModule* { return new TImageGalleryAppModule(o); },
-                          [](QObject* o) -> TAppModule* { return new TImageViewerAppModule(o); },
-                          [](QObject* o) -> TAppModule* { return new Tfooterappmodule(o); },
-                          [](QObject* o) -> TAppModule* { return new TCommandLog(o); }});
+  return OutputTestSteps({ModuleClass<TImageGalleryAppModule>(),
+                          ModuleClass<TImageViewerAppModule>(), ModuleClass<Tfooterappmodule>(),
+                          ModuleClass<TCommandLog>()});
 }
 
 // A page image of one colour with the given resolution, written by FreeImage.
@@ -110,21 +110,15 @@ QByteArray FirstAnswersThen(const QByteArray& second) {
          "; fi\ntouch \"$d/answered\"\necho 48656C6C6F0D0A\n";
 }
 
-class AssemblyTest : public ::testing::Test {
+class AssemblyTest : public ProgramTest {
  protected:
   void SetUp() override {
-    InitCodeModules(AssemblySteps());
-    StartUp(AssemblySteps());
-    WV = DataModHead->WorkValue;
+    Start(AssemblySteps());
     WV->ConfigDir.clear();  // nothing to save at the end
     WV->AssemblyParams->format_out = 0;
     Files = Home.Root() + "in/";
     QDir().mkpath(Files);
     TCommandLog::Names.clear();
-  }
-  void TearDown() override {
-    DoneCodeModules(AssemblySteps());
-    FreeApplicationObjects();
   }
 
   // Imports the files through the Open action, as the user does.
@@ -188,7 +182,6 @@ class AssemblyTest : public ::testing::Test {
 
   TTestHome Home;
   TRecordingDialogs Dialogs;
-  TmdSkaloWorkValue* WV = nullptr;
   QString Files;
 };
 

@@ -25,11 +25,9 @@ namespace {
 class EndToEnd : public WriterTest {
  protected:
   TCodeModuleSteps Steps() const override {
-    return OutputTestSteps(
-        {[](QObject* o) -> TAppModule* { return new TImageGalleryAppModule(o); },
-         [](QObject* o) -> TAppModule* { return new TImageViewerAppModule(o); },
-         [](QObject* o) -> TAppModule* { return new Tfooterappmodule(o); },
-         [](QObject* o) -> TAppModule* { return new TAssemblyOptionAppModule(o); }});
+    return OutputTestSteps({ModuleClass<TImageGalleryAppModule>(),
+                            ModuleClass<TImageViewerAppModule>(), ModuleClass<Tfooterappmodule>(),
+                            ModuleClass<TAssemblyOptionAppModule>()});
   }
   // Presses the action with the next save-as dialog answered by OK.
   void Press(QAction* action) {

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <functional>
 
+#include "ProgramTest.h"
 #include "ProjectWorkValue.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
@@ -24,10 +25,8 @@
 namespace {
 
 // Stands for the viewer: counts the redraws it is asked for.
-class TProbe : public TAppModule {
+class TProbe : public TProbeModule {
  public:
-  TProbe() : TAppModule(nullptr) {}
-  QString ModuleName() const override { return "Probe"; }
   void HandleCommand(TCustomCommand* cmd) override {
     if (IsCommand<TImageViewer_ShowCurImage>(cmd)) ++Redraws;
   }
@@ -77,44 +76,27 @@ void PrintTo(const TParams& p, std::ostream* os) {
       << " bmp " << p.bmp_pix << "/" << p.bmp_treshold;
 }
 
-class OptionsPanel : public ::testing::Test {
+class OptionsPanel : public ProgramTest {
  protected:
   void SetUp() override {
-    CreateMediator();
-    CreateDictionaries();
-    Head = new TDataModHead;
-    Head->DataModuleCreate();
-    WV = Head->WorkValue;
+    Start(ModuleSteps(), MainWindow, {&Probe});
     WV->ConfigDir.clear();  // nothing to save at the end
-    Main = new TMainF;
-    WV->MainForm = Main;
-    Head->PanelRight = Main->pnlRight;
-    Mediator->Register(&Probe);
   }
-  // Creates the module as the module factory does and registers it after the others.
+  // Creates the module through the module factory and registers it after the others.
   void Create() {
-    Module = new TAssemblyOptionAppModule(nullptr);
-    Module->DataModuleCreate();
-    Mediator->Register(Module);
+    Module = AddModule<TAssemblyOptionAppModule>(3);
     Form = Module->Form();
     ASSERT_NE(Form, nullptr);
   }
   void TearDown() override {
     OutputDpiDialogFactory() = nullptr;
-    delete Module;
-    delete Main;
-    delete Head;
-    FreeDictionaries();
-    FreeMediator();
+    ProgramTest::TearDown();
   }
   TAssemblyParams& Params() { return *WV->AssemblyParams; }
 
   TTestHome Home;
   TRecordingDialogs Dialogs;
   TProbe Probe;
-  TDataModHead* Head = nullptr;
-  TmdSkaloWorkValue* WV = nullptr;
-  TMainF* Main = nullptr;
   TAssemblyOptionAppModule* Module = nullptr;
   TfrmAssemblyOption* Form = nullptr;
 };

@@ -4,9 +4,7 @@
 
 #include "dmHead.h"
 #include "frmMain.h"
-#include "imagegalleryf.h"
 #include "uCommands.h"
-#include "uDictionary.h"
 
 QImage MakeThumbnail(int number, const QColor& colour) {
   QImage thumb(170, 170, QImage::Format_ARGB32);
@@ -90,27 +88,21 @@ int AddTestResultPages(int count) {
   return wv->AssemblyCounter;
 }
 
-void TGalleryHarness::Start(TAppModule* after) {
-  CreateMediator();
-  CreateDictionaries();
-  Head = new TDataModHead;
-  Head->DataModuleCreate();
-  WV = Head->WorkValue;
-  WV->ConfigDir.clear();  // nothing to save at the end
-  // The main window answers the import's message by showing the page tools.
-  Main = new TMainF;
-  WV->MainForm = Main;
-  Head->PanelLeft = Main->pnlLeft;
-  Module = new TImageGalleryAppModule(nullptr);
-  Module->DataModuleCreate();
-  Mediator->Register(Module);
-  if (after) Mediator->Register(after);
-}
-
-void TGalleryHarness::Stop() {
-  delete Module;
-  delete Main;
-  delete Head;
-  FreeDictionaries();
-  FreeMediator();
+void AddA4Page(const QString& path, int id, double x0, double y0, double x1, double y1,
+               bool borderChange) {
+  TImagesTable* table = DataModHead->mdImages;
+  table->Append();
+  TImageRecord& r = table->Buf();
+  r.id = id;
+  r.image_path = path;
+  r.img_width = 794;
+  r.img_height = 1123;
+  r.img_dpi = 96;
+  r.pos_x = x0;
+  r.pos_y = y0;
+  r.pos1_x = x1;
+  r.pos1_y = y1;
+  r.BorderChange = borderChange;
+  table->Post();
+  DataModHead->dsImages->DataSet = table;
 }

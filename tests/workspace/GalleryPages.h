@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QString>
 
 // A white 170 x 170 thumbnail with a page of the given colour and its number drawn into it.
 QImage MakeThumbnail(int number, const QColor& colour);
@@ -15,21 +16,7 @@ int ImportTestPages(int count);
 // Adds `count` result pages.
 int AddTestResultPages(int count);
 
-class TAppModule;
-class TDataModHead;
-class TImageGalleryAppModule;
-class TMainF;
-class TmdSkaloWorkValue;
-
-// The gallery docked in the left panel of a real main window, on a fresh bus with the built-in
-// dictionary and a head data module whose work value saves nothing; `after` (not owned) is
-// registered behind the gallery.
-class TGalleryHarness {
- public:
-  void Start(TAppModule* after);
-  void Stop();
-  TDataModHead* Head = nullptr;
-  TmdSkaloWorkValue* WV = nullptr;
-  TMainF* Main = nullptr;
-  TImageGalleryAppModule* Module = nullptr;
-};
+// Appends the record of an A4 page at 96 dpi (794 x 1123 pixels) in this image file, with this
+// crop frame in mm, and shows mdImages.
+void AddA4Page(const QString& path, int id, double x0, double y0, double x1, double y1,
+               bool borderChange);

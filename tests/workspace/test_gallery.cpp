@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 
 #include "GalleryPages.h"
+#include "ProgramTest.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
 #include "dmHead.h"
@@ -25,10 +26,8 @@ struct TSeen {
   int Guard;
 };
 
-class TProbe : public TAppModule {
+class TProbe : public TProbeModule {
  public:
-  TProbe() : TAppModule(nullptr) {}
-  QString ModuleName() const override { return "Probe"; }
   void HandleCommand(TCustomCommand* cmd) override {
     QString name;
     if (IsCommand<TImageViewer_ShowCurImage>(cmd)) name = "show";
@@ -43,21 +42,17 @@ class TProbe : public TAppModule {
   std::vector<TSeen> Seen;
 };
 
-class GalleryTest : public ::testing::Test {
+class GalleryTest : public ProgramTest {
  protected:
   void SetUp() override {
-    Harness.Start(&Probe);
-    Head = Harness.Head;
-    WV = Harness.WV;
-    Main = Harness.Main;
+    Start(ModuleSteps({ModuleClass<TImageGalleryAppModule>()}), MainWindow, {&Probe});
     Panel = Main->pnlLeft;
-    Module = Harness.Module;
+    Module = AppModule<TImageGalleryAppModule>(0);
     Form = Module->GalleryForm;
     List = Form->ListView1;
     Main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Main));
   }
-  void TearDown() override { Harness.Stop(); }
 
   QStringList Captions(const QListWidget* list) const {
     QStringList out;
@@ -100,11 +95,8 @@ class GalleryTest : public ::testing::Test {
   }
   QColor PixelAt(int x, int y) { return List->viewport()->grab().toImage().pixelColor(x, y); }
 
+  TTestHome Home;
   TProbe Probe;
-  TGalleryHarness Harness;
-  TDataModHead* Head = nullptr;
-  TmdSkaloWorkValue* WV = nullptr;
-  TMainF* Main = nullptr;
   QWidget* Panel = nullptr;
   TImageGalleryAppModule* Module = nullptr;
   TfrmImageGallery* Form = nullptr;

@@ -5,6 +5,7 @@
 
 #include "GalleryPages.h"
 #include "ImageContaner.h"
+#include "ProgramTest.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
 #include "dmHead.h"
@@ -18,10 +19,8 @@
 namespace {
 
 // Records the turns sent to the viewer and the footer refreshes.
-class TProbe : public TAppModule {
+class TProbe : public TProbeModule {
  public:
-  TProbe() : TAppModule(nullptr) {}
-  QString ModuleName() const override { return "Probe"; }
   void HandleCommand(TCustomCommand* cmd) override {
     if (const auto* r = dynamic_cast<const TImageViewer_Rotate*>(cmd)) Turns << r->Angle;
     if (IsCommand<TFooterWindow_Refresh>(cmd)) ++Footers;
@@ -37,21 +36,21 @@ class TProbe : public TAppModule {
   int Footers = 0;
 };
 
-class GalleryOpsTest : public ::testing::Test {
+class GalleryOpsTest : public ProgramTest {
  protected:
   void SetUp() override {
-    Harness.Start(&Probe);
-    Head = Harness.Head;
-    WV = Harness.WV;
-    Main = Harness.Main;
-    Module = Harness.Module;
+    Start(ModuleSteps(Modules()), MainWindow, {&Probe});
+    Module = AppModule<TImageGalleryAppModule>(0);
     Form = Module->GalleryForm;
     List = Form->ListView1;
     WV->Operations.ClearWorkspace = [this] { ++Clears; };
     Main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Main));
   }
-  void TearDown() override { Harness.Stop(); }
+  // The classes behind the factory's indexes: the gallery alone.
+  virtual std::array<TAppModuleClass, 4> Modules() const {
+    return {ModuleClass<TImageGalleryAppModule>()};
+  }
   QStringList Captions() const {
     QStringList out;
     for (int i = 0; i < List->count(); ++i) out << List->item(i)->text();
@@ -84,10 +83,6 @@ class GalleryOpsTest : public ::testing::Test {
   TRecordingDialogs Answers;
   TProbe Probe;
   int Clears = 0;
-  TGalleryHarness Harness;
-  TDataModHead* Head = nullptr;
-  TmdSkaloWorkValue* WV = nullptr;
-  TMainF* Main = nullptr;
   TImageGalleryAppModule* Module = nullptr;
   TfrmImageGallery* Form = nullptr;
   TGalleryListView* List = nullptr;
@@ -98,17 +93,14 @@ class GalleryOpsTest : public ::testing::Test {
 // (300 x 500 pixels, 79.375 x 132.29 mm) and a third PNG.
 class GalleryWithViewerTest : public GalleryOpsTest {
  protected:
+  std::array<TAppModuleClass, 4> Modules() const override {
+    return {ModuleClass<TImageGalleryAppModule>(), ModuleClass<TImageViewerAppModule>(),
+            ModuleClass<Tfooterappmodule>()};
+  }
   void SetUp() override {
     GalleryOpsTest::SetUp();
-    WV->FieldCrop = 0;
-    Head->PanelCentre = Main->pnlCentr;
-    Head->PanelFooter = Main->pnlFooter;
-    Viewer = new TImageViewerAppModule(nullptr);
-    Viewer->DataModuleCreate();
-    Mediator->Register(Viewer);
-    Footer = new Tfooterappmodule(nullptr);
-    Footer->DataModuleCreate();
-    Mediator->Register(Footer);
+    Viewer = AppModule<TImageViewerAppModule>(1);
+    Footer = AppModule<Tfooterappmodule>(2);
     View = Viewer->PageView;
     const struct {
       const char* Name;
@@ -136,11 +128,6 @@ class GalleryWithViewerTest : public GalleryOpsTest {
       r.pos1_x = p.X1;
       r.pos1_y = p.Y1;
     }
-  }
-  void TearDown() override {
-    delete Footer;
-    delete Viewer;
-    GalleryOpsTest::TearDown();
   }
   // A real click on the item at this position; the preview then has time to fire.
   void Click(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

@@ -14,6 +14,7 @@
 #include "GalleryPages.h"
 #include "ImageContaner.h"
 #include "ImgOptionsF.h"
+#include "ProgramTest.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
 #include "dmHead.h"
@@ -28,29 +29,21 @@ namespace {
 
 constexpr int PageW = 794, PageH = 1123;  // A4 at 96 dpi
 
-class ImgOptionsTest : public ::testing::Test {
+class ImgOptionsTest : public ProgramTest {
  protected:
   void SetUp() override {
     ASSERT_EQ(ScreenPixelsPerInch(), 96);
-    Harness.Start(nullptr);
-    Head = Harness.Head;
-    WV = Harness.WV;
-    Gallery = Harness.Module->GalleryForm;
-    Head->PanelCentre = Harness.Main->pnlCentr;
-    Viewer = new TImageViewerAppModule(nullptr);
-    Viewer->DataModuleCreate();
-    Mediator->Register(Viewer);
-    Harness.Main->resize(1200, 900);
-    Harness.Main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Harness.Main));
+    Start(
+        ModuleSteps({ModuleClass<TImageGalleryAppModule>(), ModuleClass<TImageViewerAppModule>()}));
+    Gallery = AppModule<TImageGalleryAppModule>(0)->GalleryForm;
+    Viewer = AppModule<TImageViewerAppModule>(1);
+    Main->resize(1200, 900);
+    Main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Main));
     WV->SetAsDefault = 1;  // as at every start
     InstallImgOptionsDialog();
     ASSERT_TRUE(Gallery->ShowImageSettings);
     ASSERT_TRUE(Dir.isValid());
-  }
-  void TearDown() override {
-    delete Viewer;
-    Harness.Stop();
   }
 
   // Imports `count` pages, each a real PNG file: a grey ramp from left to right, so that a
@@ -125,10 +118,7 @@ class ImgOptionsTest : public ::testing::Test {
 
   TTestHome Home;
   TRecordingDialogs Answers;
-  TGalleryHarness Harness;
   QTemporaryDir Dir;
-  TDataModHead* Head = nullptr;
-  TmdSkaloWorkValue* WV = nullptr;
   TfrmImageGallery* Gallery = nullptr;
   TImageViewerAppModule* Viewer = nullptr;
   int Opened = 0;

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#include "GalleryPages.h"
+#include "ProgramTest.h"
 #include "SetCropForAll.h"
 #include "TestEnv.h"
 #include "dmHead.h"
@@ -22,52 +24,30 @@
 
 namespace {
 
-class SetCropForAllTest : public ::testing::Test {
+class SetCropForAllTest : public ProgramTest {
  protected:
   void SetUp() override {
-    CreateMediator();
-    CreateDictionaries();
-    Head = new TDataModHead;
-    Head->DataModuleCreate();
-    WV = Head->WorkValue;
+    Start(ModuleSteps(), HeadDataModule);
     WV->ConfigDir.clear();
   }
   void TearDown() override {
     CreateSetCropForAllDialog = nullptr;
-    delete Module;
+    ProgramTest::TearDown();
     delete Centre;
-    delete Head;
-    FreeDictionaries();
-    FreeMediator();
   }
   // The viewer docked in a centre panel, for the tests that go through its button.
   void MakeViewer() {
     Centre = new QWidget;
     Centre->resize(700, 900);
     Head->PanelCentre = Centre;
-    Module = new TImageViewerAppModule(nullptr);
-    Module->DataModuleCreate();
-    Mediator->Register(Module);
+    Module = AddModule<TImageViewerAppModule>(1);
     ASSERT_TRUE(Dir.isValid());
     QImage image(794, 1123, QImage::Format_RGB32);
     image.fill(Qt::white);
     ASSERT_TRUE(image.save(Dir.filePath("page.png")));
   }
   void AddPage(int id, double x0, double x1, bool borderChange) {
-    Head->mdImages->Append();
-    TImageRecord& r = Head->mdImages->Buf();
-    r.id = id;
-    r.image_path = Dir.filePath("page.png");
-    r.img_width = 794;
-    r.img_height = 1123;
-    r.img_dpi = 96;
-    r.pos_x = x0;
-    r.pos_y = x0;
-    r.pos1_x = x1;
-    r.pos1_y = x1;
-    r.BorderChange = borderChange;
-    Head->mdImages->Post();
-    Head->dsImages->DataSet = Head->mdImages;
+    AddA4Page(Dir.filePath("page.png"), id, x0, x0, x1, x1, borderChange);
   }
   // Answers the next modal crop-for-all dialog with this action once it is on show.
   void AnswerDialog(std::function<void(TfrmSetCropForAll*)> answer) {
@@ -90,8 +70,6 @@ class SetCropForAllTest : public ::testing::Test {
   }
 
   QTemporaryDir Dir;
-  TDataModHead* Head = nullptr;
-  TmdSkaloWorkValue* WV = nullptr;
   QWidget* Centre = nullptr;
   TImageViewerAppModule* Module = nullptr;
   QPointer<TfrmSetCropForAll> Seen;

@@ -7,7 +7,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "GalleryPages.h"
 #include "ImageContaner.h"
+#include "ProgramTest.h"
 #include "TestEnv.h"
 #include "dmHead.h"
 #include "imageviewerf.h"
@@ -16,23 +18,17 @@
 
 namespace {
 
-class ViewerTest : public ::testing::Test {
+class ViewerTest : public ProgramTest {
  protected:
   void SetUp() override {
     ASSERT_EQ(ScreenPixelsPerInch(), 96);
-    CreateMediator();
-    CreateDictionaries();
-    Head = new TDataModHead;
-    Head->DataModuleCreate();
-    WV = Head->WorkValue;
+    Start(ModuleSteps(), HeadDataModule);
     WV->ConfigDir.clear();
     WV->Zoom = 50;
     Centre = new QWidget;
     Centre->resize(700, 900);
     Head->PanelCentre = Centre;
-    Module = new TImageViewerAppModule(nullptr);
-    Module->DataModuleCreate();
-    Mediator->Register(Module);
+    Module = AddModule<TImageViewerAppModule>(1);
     Form = Module->ViewerForm;
     View = Module->PageView;
     Centre->show();
@@ -43,35 +39,17 @@ class ViewerTest : public ::testing::Test {
     ASSERT_TRUE(image.save(Dir.filePath("page.png")));
   }
   void TearDown() override {
-    delete Module;
+    ProgramTest::TearDown();
     delete Centre;
-    delete Head;
-    FreeDictionaries();
-    FreeMediator();
   }
   // A 210 x 297 mm page (794 x 1123 pixels at 96 dpi) with this frame.
   void AddPage(int id, double x0, double y0, double x1, double y1, bool borderChange = false) {
-    Head->mdImages->Append();
-    TImageRecord& r = Head->mdImages->Buf();
-    r.id = id;
-    r.image_path = Dir.filePath("page.png");
-    r.img_width = 794;
-    r.img_height = 1123;
-    r.img_dpi = 96;
-    r.pos_x = x0;
-    r.pos_y = y0;
-    r.pos1_x = x1;
-    r.pos1_y = y1;
-    r.BorderChange = borderChange;
-    Head->mdImages->Post();
-    Head->dsImages->DataSet = Head->mdImages;
+    AddA4Page(Dir.filePath("page.png"), id, x0, y0, x1, y1, borderChange);
   }
   const TImageRecord& Cur() { return Head->mdImages->Cur(); }
   void ShowPage() { Broadcast<TImageViewer_ShowCurImage>(); }
 
   QTemporaryDir Dir;
-  TDataModHead* Head = nullptr;
-  TmdSkaloWorkValue* WV = nullptr;
   QWidget* Centre = nullptr;
   TImageViewerAppModule* Module = nullptr;
   TfrmImageViewer* Form = nullptr;

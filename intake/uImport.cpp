@@ -18,6 +18,7 @@
 #include "dmHead.h"
 #include "footer.h"
 #include "frmMain.h"
+#include "uBoxFilter.h"
 #include "uCommands.h"
 #include "uDialogs.h"
 #include "uDictionary.h"
@@ -245,7 +246,7 @@ QImage MakeThumbnail(FIBITMAP* page, QSize pageSize) {
     grey.reset(FreeImage_ConvertToGreyscale(page));
     if (grey) source = grey.get();
   }
-  TFreeImageBitmap scaled(FreeImage_Rescale(source, size.width(), size.height(), FILTER_BOX));
+  const TFreeImageBitmap scaled = RescaleBox(source, size.width(), size.height());
   if (!scaled) return thumb;
   const QImage picture = FreeImageToQImage(scaled.get());
   QPainter painter(&thumb);

@@ -60,7 +60,8 @@ std::optional<TBoxWindows> BoxWindows(int dst, int src) {
 }
 
 constexpr uint16_t kTie = 0xFFFF;
-constexpr int kLargestTabled = 512;
+// Windows of up to this many pixels are averaged through a table and summed in 16 bits.
+constexpr int kLargestTabled = 256;
 
 // The average of n values that sum to sum, rounded half up; kTie when it lies exactly on a half
 // (FreeImage's double sum may then fall on either side).
@@ -70,128 +71,150 @@ inline unsigned Average(uint32_t sum, uint32_t n) {
   return (twice + n) / (2 * n);
 }
 
-// Average() for each sum of n bytes, for the window sizes up to kLargestTabled.
+// A window of n pixels whose weight is exactly 1 / n, n a power of two: every product and sum
+// of FreeImage's is exact, so a half is always rounded up.
+bool HalvesRoundUp(int n, double weight) {
+  return (n & (n - 1)) == 0 && weight == 1.0 / n && weight * n == 1.0;
+}
+
+// Average() for every sum of n bytes (n up to kLargestTabled); for a window whose halves round
+// up, those too.
 class TAverages {
  public:
-  const uint16_t* For(int n) {
-    if (n > kLargestTabled) return nullptr;
-    if (size_t(n) >= FTables.size()) FTables.resize(size_t(n) + 1);
-    std::vector<uint16_t>& table = FTables[size_t(n)];
+  const uint16_t* For(int n, double weight) {
+    const bool halvesUp = HalvesRoundUp(n, weight);
+    auto& tables = FTables[halvesUp ? 1 : 0];
+    if (size_t(n) >= tables.size()) tables.resize(size_t(n) + 1);
+    std::vector<uint16_t>& table = tables[size_t(n)];
     if (table.empty()) {
       table.resize(size_t(255 * n + 1));
-      for (uint32_t s = 0; s < table.size(); ++s) table[s] = uint16_t(Average(s, uint32_t(n)));
+      for (uint32_t s = 0; s < table.size(); ++s) {
+        const unsigned v = Average(s, uint32_t(n));
+        table[s] = uint16_t(v == kTie && halvesUp ? (2 * s + uint32_t(n)) / (2 * uint32_t(n)) : v);
+      }
     }
     return table.data();
   }
 
  private:
-  std::vector<std::vector<uint16_t>> FTables;
+  std::vector<std::vector<uint16_t>> FTables[2];
 };
 
-inline unsigned Averaged(const uint16_t* table, uint32_t sum, int n) {
-  return table ? table[sum] : Average(sum, uint32_t(n));
-}
-
-// FreeImage's own sum for a tie: the weighted values added one by one in double precision,
-// rounded half up.
+// FreeImage's own average for a tie: the weighted values added one by one in double
+// precision, rounded half up.
 inline uint8_t WeightedSum(const uint8_t* first, ptrdiff_t step, int n, double weight) {
   double sum = 0;
   for (int i = 0; i < n; ++i) sum += weight * double(first[i * step]);
   return uint8_t(std::clamp(int(sum + 0.5), 0, 255));
 }
 
-template <int Channels, int N>
-inline void SumPixels(const uint8_t* p, int n, uint32_t* sums) {
-  for (int c = 0; c < Channels; ++c) {
-    uint32_t sum = 0;
-    if constexpr (N > 0) {
-      for (int i = 0; i < N; ++i) sum += p[i * Channels + c];
-    } else {
-      for (int i = 0; i < n; ++i) sum += p[i * Channels + c];
-    }
-    sums[c] = sum;
-  }
-}
-
-// One row along its length: src (the source row) into dst (windows.Left.size() pixels).
+// The rows along their length. The windows of an axis hold Least or Least + 1 pixels (other
+// sizes are rare and summed one by one), so the sums of Least and of Least + 1 bytes, Channels
+// apart, are formed for every byte of the row first, in loops the compiler vectorises; each
+// output value is then one look-up.
 template <int Channels>
-void ScaleRow(const uint8_t* src, uint8_t* dst, const TBoxWindows& windows,
-              const std::vector<const uint16_t*>& tables) {
-  const int width = int(windows.Left.size());
-  for (int x = 0; x < width; ++x, dst += Channels) {
-    const int n = windows.Count[size_t(x)];
-    const uint8_t* p = src + ptrdiff_t(windows.Left[size_t(x)]) * Channels;
-    uint32_t sums[Channels];
-    switch (n) {  // the usual window sizes unrolled
-      case 1:
-        SumPixels<Channels, 1>(p, n, sums);
-        break;
-      case 2:
-        SumPixels<Channels, 2>(p, n, sums);
-        break;
-      case 3:
-        SumPixels<Channels, 3>(p, n, sums);
-        break;
-      case 4:
-        SumPixels<Channels, 4>(p, n, sums);
-        break;
-      case 5:
-        SumPixels<Channels, 5>(p, n, sums);
-        break;
-      case 6:
-        SumPixels<Channels, 6>(p, n, sums);
-        break;
-      default:
-        SumPixels<Channels, 0>(p, n, sums);
-        break;
+class TRowScaler {
+ public:
+  TRowScaler(const TBoxWindows& windows, int srcWidth, TAverages& averages)
+      : FWindows(windows), FSrcBytes(srcWidth * Channels) {
+    FLeast = *std::min_element(windows.Count.begin(), windows.Count.end());
+    const size_t width = windows.Left.size();
+    FTables.resize(width);
+    FKind.resize(width);
+    for (size_t x = 0; x < width; ++x) {
+      const int n = windows.Count[x];
+      FTables[x] = averages.For(n, windows.Weight[x]);
+      FKind[x] = uint8_t(n == FLeast ? 0 : n == FLeast + 1 ? 1 : 2);
     }
-    const uint16_t* table = tables[size_t(x)];
-    for (int c = 0; c < Channels; ++c) {
-      const unsigned v = Averaged(table, sums[c], n);
-      dst[c] = v == kTie ? WeightedSum(p + c, Channels, n, windows.Weight[size_t(x)]) : uint8_t(v);
+    FSums[0].resize(size_t(FSrcBytes));
+    FSums[1].resize(size_t(FSrcBytes));
+  }
+
+  void Scale(const uint8_t* src, uint8_t* dst) {
+    // FSums[0][k]: the FLeast bytes from k on; FSums[1][k]: one more.
+    uint16_t* least = FSums[0].data();
+    uint16_t* more = FSums[1].data();
+    const int span = FSrcBytes - (FLeast - 1) * Channels;
+    for (int k = 0; k < span; ++k) least[k] = src[k];
+    for (int i = 1; i < FLeast; ++i) {
+      const uint8_t* from = src + i * Channels;
+      for (int k = 0; k < span; ++k) least[k] = uint16_t(least[k] + from[k]);
+    }
+    const int moreSpan = span - Channels;
+    const uint8_t* next = src + FLeast * Channels;
+    for (int k = 0; k < moreSpan; ++k) more[k] = uint16_t(least[k] + next[k]);
+
+    const int width = int(FWindows.Left.size());
+    for (int x = 0; x < width; ++x, dst += Channels) {
+      const int k = FWindows.Left[size_t(x)] * Channels;
+      const uint16_t* table = FTables[size_t(x)];
+      const uint8_t kind = FKind[size_t(x)];
+      if (kind == 2) {
+        const int n = FWindows.Count[size_t(x)];
+        for (int c = 0; c < Channels; ++c) {
+          uint32_t sum = 0;
+          for (int i = 0; i < n; ++i) sum += src[k + i * Channels + c];
+          dst[c] = Finished(table[sum], src + k + c, x);
+        }
+        continue;
+      }
+      const uint16_t* sums = kind == 0 ? least : more;
+      for (int c = 0; c < Channels; ++c) dst[c] = Finished(table[sums[k + c]], src + k + c, x);
     }
   }
-}
 
+ private:
+  uint8_t Finished(uint16_t v, const uint8_t* first, int x) const {
+    if (v != kTie) return uint8_t(v);
+    return WeightedSum(first, Channels, FWindows.Count[size_t(x)], FWindows.Weight[size_t(x)]);
+  }
+
+  const TBoxWindows& FWindows;
+  const int FSrcBytes;
+  int FLeast = 1;
+  std::vector<const uint16_t*> FTables;
+  std::vector<uint8_t> FKind;  // 0: FLeast pixels, 1: FLeast + 1, 2: another count
+  std::vector<uint16_t> FSums[2];
+};
+
+// Small windows: along the rows, then down the columns, FreeImage's order. The rows scaled
+// along their length are kept while the windows down the columns need them, source row r in
+// slot r % ringSize.
 template <int Channels>
-void Rescale(FIBITMAP* src, FIBITMAP* dst, const TBoxWindows& across, const TBoxWindows& down) {
-  const int width = int(across.Left.size());
-  const int height = int(down.Left.size());
-  const size_t rowBytes = size_t(width) * Channels;
+void RescaleSmallWindows(FIBITMAP* src, FIBITMAP* dst, const TBoxWindows& across,
+                         const TBoxWindows& down) {
+  const size_t rowBytes = across.Left.size() * Channels;
   TAverages averages;
-  std::vector<const uint16_t*> acrossTables(static_cast<size_t>(width));
-  for (int x = 0; x < width; ++x) acrossTables[size_t(x)] = averages.For(across.Count[size_t(x)]);
-
-  // The rows scaled along their length, kept while the windows down the columns need them:
-  // source row r in slot r % ringSize.
+  TRowScaler<Channels> rowScaler(across, int(FreeImage_GetWidth(src)), averages);
   const int ringSize = down.MaxCount + 1;
   std::vector<uint8_t> scaled(rowBytes * size_t(ringSize));
   std::vector<int> rowInSlot(size_t(ringSize), -1);
   auto scaledRow = [&](int r) {
     uint8_t* row = scaled.data() + rowBytes * size_t(r % ringSize);
     if (rowInSlot[size_t(r % ringSize)] != r) {
-      ScaleRow<Channels>(FreeImage_GetScanLine(src, r), row, across, acrossTables);
+      rowScaler.Scale(FreeImage_GetScanLine(src, r), row);
       rowInSlot[size_t(r % ringSize)] = r;
     }
     return row;
   };
 
-  std::vector<uint32_t> sums(rowBytes);
+  std::vector<uint16_t> sums(rowBytes);
   std::vector<const uint8_t*> rows(size_t(down.MaxCount));
-  for (int y = 0; y < height; ++y) {
-    const int first = down.Left[size_t(y)], n = down.Count[size_t(y)];
-    for (int i = 0; i < n; ++i) rows[size_t(i)] = scaledRow(first + i);
-    std::fill(sums.begin(), sums.end(), 0u);
-    for (int i = 0; i < n; ++i) {
+  for (size_t y = 0; y < down.Left.size(); ++y) {
+    const int n = down.Count[y];
+    for (int i = 0; i < n; ++i) rows[size_t(i)] = scaledRow(down.Left[y] + i);
+    uint16_t* s = sums.data();
+    const uint8_t* first = rows[0];
+    for (size_t k = 0; k < rowBytes; ++k) s[k] = first[k];
+    for (int i = 1; i < n; ++i) {
       const uint8_t* row = rows[size_t(i)];
-      uint32_t* s = sums.data();
-      for (size_t k = 0; k < rowBytes; ++k) s[k] += row[k];
+      for (size_t k = 0; k < rowBytes; ++k) s[k] = uint16_t(s[k] + row[k]);
     }
-    const uint16_t* table = averages.For(n);
-    const double weight = down.Weight[size_t(y)];
-    uint8_t* out = FreeImage_GetScanLine(dst, y);
+    const double weight = down.Weight[y];
+    const uint16_t* table = averages.For(n, weight);
+    uint8_t* out = FreeImage_GetScanLine(dst, int(y));
     for (size_t k = 0; k < rowBytes; ++k) {
-      const unsigned v = Averaged(table, sums[k], n);
+      const uint16_t v = table[s[k]];
       if (v != kTie) {
         out[k] = uint8_t(v);
         continue;
@@ -201,6 +224,45 @@ void Rescale(FIBITMAP* src, FIBITMAP* dst, const TBoxWindows& across, const TBox
       out[k] = uint8_t(std::clamp(int(sum + 0.5), 0, 255));
     }
   }
+}
+
+// Any windows (a great reduction): each value summed and divided on its own, the rows along
+// their length first into a bitmap of the new width.
+template <int Channels>
+void RescaleAnyWindows(FIBITMAP* src, FIBITMAP* dst, const TBoxWindows& across,
+                       const TBoxWindows& down) {
+  const int srcHeight = int(FreeImage_GetHeight(src));
+  const size_t rowBytes = across.Left.size() * Channels;
+  std::vector<uint8_t> scaled(rowBytes * size_t(srcHeight));
+  auto average = [](const uint8_t* first, ptrdiff_t step, int n, double weight) {
+    uint32_t sum = 0;
+    for (int i = 0; i < n; ++i) sum += first[i * step];
+    const unsigned v = Average(sum, uint32_t(n));
+    return v == kTie ? WeightedSum(first, step, n, weight) : uint8_t(v);
+  };
+  for (int r = 0; r < srcHeight; ++r) {
+    const uint8_t* row = FreeImage_GetScanLine(src, r);
+    uint8_t* out = scaled.data() + rowBytes * size_t(r);
+    for (size_t x = 0; x < across.Left.size(); ++x)
+      for (int c = 0; c < Channels; ++c)
+        out[x * Channels + size_t(c)] = average(row + across.Left[x] * Channels + c, Channels,
+                                                across.Count[x], across.Weight[x]);
+  }
+  const ptrdiff_t step = ptrdiff_t(rowBytes);
+  for (size_t y = 0; y < down.Left.size(); ++y) {
+    uint8_t* out = FreeImage_GetScanLine(dst, int(y));
+    const uint8_t* first = scaled.data() + rowBytes * size_t(down.Left[y]);
+    for (size_t k = 0; k < rowBytes; ++k)
+      out[k] = average(first + k, step, down.Count[y], down.Weight[y]);
+  }
+}
+
+template <int Channels>
+void Rescale(FIBITMAP* src, FIBITMAP* dst, const TBoxWindows& across, const TBoxWindows& down) {
+  if (across.MaxCount <= kLargestTabled && down.MaxCount <= kLargestTabled)
+    RescaleSmallWindows<Channels>(src, dst, across, down);
+  else
+    RescaleAnyWindows<Channels>(src, dst, across, down);
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ TDataModHead::TDataModHead() {
   };
   acnOpen = action("acnOpen", "Open", QStyle::SP_DialogOpenButton, &TDataModHead::acnOpenExecute);
   acnClear = action("acnClear", "Clear", QStyle::SP_TrashIcon, &TDataModHead::acnClearExecute);
-  acnScaner = action("acnScaner", "Scaner", QStyle::SP_ComputerIcon, &TDataModHead::acnScanerExecute);
+  acnScaner =
+      action("acnScaner", "Scaner", QStyle::SP_ComputerIcon, &TDataModHead::acnScanerExecute);
   acnToFasten = action("acnToFasten", "Edit", QStyle::SP_FileDialogContentsView,
                        &TDataModHead::acnToFastenExecute);
   acnRecog = action("acnRecog", "Recognize", QStyle::SP_FileDialogDetailedView,
@@ -57,8 +58,8 @@ TDataModHead::TDataModHead() {
   acnSave = action("acnSave", "Save", QStyle::SP_DialogSaveButton, &TDataModHead::acnSaveExecute);
   acnPDF = action("acnPDF", "PDF", QStyle::SP_FileIcon, &TDataModHead::acnPDFExecute);
   acnMSWord = action("acnMSWord", "RTF", QStyle::SP_FileLinkIcon, &TDataModHead::acnMSWordExecute);
-  actionOption = action("actionOption", "Option", QStyle::SP_CustomBase,
-                        &TDataModHead::actionOptionExecute);
+  actionOption =
+      action("actionOption", "Option", QStyle::SP_CustomBase, &TDataModHead::actionOptionExecute);
 
   mdImages = new TImagesTable("mdImages");
   mdAssembly = new TAssemblyTable("mdAssembly");
@@ -120,7 +121,9 @@ void TDataModHead::DataModuleDestroy() {
   if (!saved && hadConfig) Dialogs()->ShowError(UiTextOrBuiltIn("msgSettingsNotSaved").arg(path));
 }
 
-int TDataModHead::ZoomOfItem(int n) { return ZoomSteps[n]; }
+int TDataModHead::ZoomOfItem(int n) {
+  return ZoomSteps[n];
+}
 
 QIcon TDataModHead::OptionIcon(int index) {
   QPixmap pixmap(16, 16);
@@ -156,6 +159,15 @@ QIcon TDataModHead::OptionIcon(int index) {
   return QIcon(pixmap);
 }
 
+QToolButton* TDataModHead::AddOptionButton(QToolBar* bar, const char* name, int icon) {
+  auto* b = new QToolButton(bar);
+  b->setObjectName(name);
+  b->setIcon(OptionIcon(icon));
+  b->setAutoRaise(true);
+  bar->addWidget(b);
+  return b;
+}
+
 void TDataModHead::CheckZoomMenuItem(int n) {
   const QList<QAction*> items = popSize->actions();
   for (QAction* item : items) item->setChecked(false);
@@ -176,11 +188,17 @@ int TDataModHead::RunModalDialog(const std::function<QDialog*()>& create, const 
   try {
     result = dialog->exec();
   } catch (...) {
-    if (Application) Application->FreeComponent(dialog); else delete dialog;
+    if (Application)
+      Application->FreeComponent(dialog);
+    else
+      delete dialog;
     throw;
   }
   QObject* found = Application ? Application->FindComponent(formName) : nullptr;
-  if (Application) Application->FreeComponent(found ? found : dialog); else delete dialog;
+  if (Application)
+    Application->FreeComponent(found ? found : dialog);
+  else
+    delete dialog;
   return result;
 }
 
@@ -190,9 +208,13 @@ void TDataModHead::acnOpenExecute() {
   WorkValue->LoadImages(1);
 }
 
-void TDataModHead::acnClearExecute() { WorkValue->ClearWorkspace(); }
+void TDataModHead::acnClearExecute() {
+  WorkValue->ClearWorkspace();
+}
 
-void TDataModHead::acnScanerExecute() { RunModalDialog(CreateScanDialog, "frmScan"); }
+void TDataModHead::acnScanerExecute() {
+  RunModalDialog(CreateScanDialog, "frmScan");
+}
 
 void TDataModHead::acnToFastenExecute() {
   Broadcast<TAssemblyOptionAssemblyShow>();
@@ -236,4 +258,6 @@ void TDataModHead::acnMSWordExecute() {
   WorkValue->ExportDocument();
 }
 
-void TDataModHead::actionOptionExecute() { RunModalDialog(CreateOptionsDialog, "frmOptions"); }
+void TDataModHead::actionOptionExecute() {
+  RunModalDialog(CreateOptionsDialog, "frmOptions");
+}

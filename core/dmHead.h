@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVector>
 #include <cstdint>
 #include <memory>
@@ -117,6 +119,8 @@ class TDataModHead : public QObject {
   // Icon `index` of the imgOption list, the tool icons of the viewer and the image settings
   // dialog: 1 crop for all, 2 image only, 3 source/edited, 4 edited/source, 5 source, 10 edited.
   static QIcon OptionIcon(int index);
+  // A flat tool button named `name` with option icon `icon`, added to the end of the tool bar.
+  static QToolButton* AddOptionButton(QToolBar* bar, const char* name, int icon);
 
   void acnOpenExecute();
   void acnClearExecute();

@@ -230,12 +230,7 @@ TfrmImgOptions::~TfrmImgOptions() {
 }
 
 QToolButton* TfrmImgOptions::AddButton(const char* name, int icon) {
-  auto* b = new QToolButton(ToolBar1);
-  b->setObjectName(name);
-  b->setIcon(TDataModHead::OptionIcon(icon));
-  b->setAutoRaise(true);
-  ToolBar1->addWidget(b);
-  return b;
+  return TDataModHead::AddOptionButton(ToolBar1, name, icon);
 }
 
 void TfrmImgOptions::FormCreate() {

@@ -2,7 +2,8 @@
  * from a folder on LD_LIBRARY_PATH. It offers what the test back end cannot:
  *   "fakescan:wordlist"     resolution as an integer word list 75, 150, 300, 600 (300 set);
  *   "fakescan:unreadable"   the same list, but reading the resolution fails;
- *   "fakescan:noresolution" no resolution option at all.
+ *   "fakescan:noresolution" no resolution option at all;
+ *   "fakescan:jammed"       the word list, but the sheet jams before its first byte.
  * Each has "mode" (Lineart, Gray; Gray set) and "source" (Flatbed, ADF). A scan delivers one
  * grey 8-bit sheet of resolution / 10 pixels square, the resolution 300 when it cannot be set. */
 
@@ -13,7 +14,7 @@
 enum { OptCount, OptMode, OptSource, OptResolution, OptTotal };
 
 typedef struct {
-  int Kind; /* 0 wordlist, 1 unreadable, 2 noresolution */
+  int Kind; /* 0 wordlist, 1 unreadable, 2 noresolution, 3 jammed */
   char Mode[16];
   char Source[16];
   SANE_Int Resolution;
@@ -24,10 +25,11 @@ typedef struct {
 static SANE_String_Const ModeList[] = {"Lineart", "Gray", NULL};
 static SANE_String_Const SourceList[] = {"Flatbed", "ADF", NULL};
 static const SANE_Word ResolutionList[] = {4, 75, 150, 300, 600};
-static const char* const Names[] = {"wordlist", "unreadable", "noresolution"};
+static const char* const Names[] = {"wordlist", "unreadable", "noresolution", "jammed"};
+enum { DeviceCount = sizeof Names / sizeof Names[0] };
 
-static SANE_Device Devices[3];
-static const SANE_Device* DeviceList[4];
+static SANE_Device Devices[DeviceCount];
+static const SANE_Device* DeviceList[DeviceCount + 1];
 
 static SANE_Option_Descriptor Descriptors[OptTotal];
 
@@ -73,14 +75,14 @@ static void FillDescriptors(void) {
 SANE_Status sane_fakescan_init(SANE_Int* version, SANE_Auth_Callback authorize) {
   (void)authorize;
   if (version) *version = SANE_VERSION_CODE(SANE_CURRENT_MAJOR, 0, 0);
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < DeviceCount; ++i) {
     Devices[i].name = Names[i];
     Devices[i].vendor = "Skalodesk tests";
     Devices[i].model = "stand-in";
     Devices[i].type = "flatbed scanner";
     DeviceList[i] = &Devices[i];
   }
-  DeviceList[3] = NULL;
+  DeviceList[DeviceCount] = NULL;
   FillDescriptors();
   return SANE_STATUS_GOOD;
 }
@@ -94,7 +96,7 @@ SANE_Status sane_fakescan_get_devices(const SANE_Device*** list, SANE_Bool local
 }
 
 SANE_Status sane_fakescan_open(SANE_String_Const name, SANE_Handle* handle) {
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < DeviceCount; ++i) {
     if (strcmp(name, Names[i]) != 0) continue;
     TFakeDevice* device = calloc(1, sizeof *device);
     if (!device) return SANE_STATUS_NO_MEM;
@@ -201,6 +203,7 @@ SANE_Status sane_fakescan_read(SANE_Handle handle, SANE_Byte* data, SANE_Int max
   *length = 0;
   if (!device->Scanning) return SANE_STATUS_CANCELLED;
   if (left <= 0) return SANE_STATUS_EOF;
+  if (device->Kind == 3) return SANE_STATUS_JAMMED;
   *length = left < maxLength ? left : maxLength;
   memset(data, 128, (size_t)*length);
   device->Delivered += *length;

@@ -400,8 +400,8 @@ TEST_F(ScanDialogTest, ResolutionFromAWordListOrUnsupported) {
   Home.Env.Set("LD_LIBRARY_PATH", QCoreApplication::applicationDirPath() + "/testlibs/sane");
   TSaneTestConfig config({}, "fakescan");
   TfrmScan* d = Refreshed();
-  ASSERT_EQ(WV->ScannerNames,
-            QStringList({"fakescan:wordlist", "fakescan:unreadable", "fakescan:noresolution"}));
+  ASSERT_EQ(WV->ScannerNames, QStringList({"fakescan:wordlist", "fakescan:unreadable",
+                                           "fakescan:noresolution", "fakescan:jammed"}));
   // A word list: the combo box with the list's values, the device's 300 chosen.
   EXPECT_TRUE(d->ResolutionCombo->isVisibleTo(d));
   EXPECT_FALSE(d->ResolutionEdit->isVisibleTo(d));
@@ -541,9 +541,17 @@ TEST_F(ScanDialogTest, SheetOfUnknownLengthAndSixteenBitSamples) {
   EXPECT_EQ(deep.convertToFormat(QImage::Format_RGB32), grid.convertToFormat(QImage::Format_RGB32));
 }
 
+// A sheet that jams before its first byte. The stand-in back end gives it: the test back end's
+// failing read races its reader thread's asynchronous cancellation, which now and then leaves the
+// thread dead-locked in the allocator and the cancel waiting for it for ever.
 TEST_F(ScanDialogTest, FailedReadIsReported) {
-  TSaneTestConfig config({{"read-status-code", "\"SANE_STATUS_JAMMED\""}});
-  Refreshed()->btnScanGoClick();
+  Home.Env.Set("LD_LIBRARY_PATH", QCoreApplication::applicationDirPath() + "/testlibs/sane");
+  TSaneTestConfig config({}, "fakescan");
+  TfrmScan* d = Refreshed();
+  d->ComboBox1->setCurrentIndex(int(WV->ScannerNames.indexOf("fakescan:jammed")));
+  ASSERT_EQ(WV->ScannerNames.value(d->ComboBox1->currentIndex()), "fakescan:jammed");
+  d->ComboBox1Change();
+  d->btnScanGoClick();
   EXPECT_EQ(Dialogs.Messages, QStringList({"Scan failed: " + SaneStatusText(SANE_STATUS_JAMMED)}));
   EXPECT_EQ(DataModHead->mdImages->RecordCount(), 0);
   EXPECT_FALSE(QFileInfo::exists(WV->ScanDocsDir + "scandoc.pnm"));

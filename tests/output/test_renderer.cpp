@@ -41,6 +41,16 @@ QImage Filled(int w, int h, QColor colour) {
   return image;
 }
 
+// A TIFF of the given pages.
+void WriteMultipageTiff(const QString& path, const QList<QImage>& pages) {
+  SilenceTiffWarnings();
+  FIMULTIBITMAP* multi = FreeImage_OpenMultiBitmap(FIF_TIFF, QFile::encodeName(path).constData(),
+                                                   TRUE, FALSE, FALSE, 0);
+  ASSERT_NE(multi, nullptr);
+  for (const QImage& page : pages) FreeImage_AppendPage(multi, QImageToFreeImage(page).get());
+  FreeImage_CloseMultiBitmap(multi, 0);
+}
+
 struct TReadBack {
   FREE_IMAGE_FORMAT Format = FIF_UNKNOWN;
   TFreeImageBitmap Bitmap;
@@ -524,18 +534,8 @@ TEST_F(Renderer, GreyPageForRecognitionKeepsOutputPixelsButStores200Dpi) {
 
 TEST_F(Renderer, PageOfAMultipageTiff) {
   const QString path = Home.Root() + "three.tiff";
-  {
-    SilenceTiffWarnings();
-    FIMULTIBITMAP* multi = FreeImage_OpenMultiBitmap(FIF_TIFF, QFile::encodeName(path).constData(),
-                                                     TRUE, FALSE, FALSE, 0);
-    ASSERT_NE(multi, nullptr);
-    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
-    for (const QColor& c : colours) {
-      const TFreeImageBitmap dib = QImageToFreeImage(Filled(40, 30 + 10 * (&c - colours), c));
-      FreeImage_AppendPage(multi, dib.get());
-    }
-    FreeImage_CloseMultiBitmap(multi, 0);
-  }
+  WriteMultipageTiff(
+      path, {Filled(40, 30, Qt::red), Filled(40, 40, Qt::green), Filled(40, 50, Qt::blue)});
   QImage page;
   LoadSourcePage(path, 1, page);
   EXPECT_EQ(page.size(), QSize(40, 40));
@@ -597,17 +597,7 @@ TEST_F(Renderer, SourcePagesPassThePageDecoder) {
 // reported when it is rendered, with the renderer's own messages.
 TEST_F(Renderer, PagesReadAheadOnAnotherThread) {
   const QString path = Home.Root() + "two.tiff";
-  {
-    SilenceTiffWarnings();
-    FIMULTIBITMAP* multi = FreeImage_OpenMultiBitmap(FIF_TIFF, QFile::encodeName(path).constData(),
-                                                     TRUE, FALSE, FALSE, 0);
-    ASSERT_NE(multi, nullptr);
-    for (const QColor& c : {QColor(Qt::red), QColor(Qt::blue)}) {
-      const TFreeImageBitmap dib = QImageToFreeImage(Filled(60, 40, c));
-      FreeImage_AppendPage(multi, dib.get());
-    }
-    FreeImage_CloseMultiBitmap(multi, 0);
-  }
+  WriteMultipageTiff(path, {Filled(60, 40, Qt::red), Filled(60, 40, Qt::blue)});
   const QString png = Page("other.png", Filled(30, 20, Qt::green), FIF_PNG, 96);
   auto readOnAThread = [](const QString& file, int32_t index) {
     return std::async(std::launch::async, ReadSourcePage, file, index).get();

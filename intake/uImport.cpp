@@ -6,10 +6,6 @@
 #include <QProgressBar>
 #include <algorithm>
 #include <cmath>
-#include <deque>
-#include <functional>
-#include <future>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -18,11 +14,13 @@
 #include "dmHead.h"
 #include "footer.h"
 #include "frmMain.h"
+#include "uBoxFilter.h"
 #include "uCommands.h"
 #include "uDialogs.h"
 #include "uDictionary.h"
 #include "uPageFile.h"
 #include "uPdfImport.h"
+#include "uReadAhead.h"
 
 namespace {
 
@@ -171,52 +169,6 @@ TMadePage ReadSinglePage(const QString& path) {
   return made;
 }
 
-// Reads the files of one page (BMP, JPEG, PNG) ahead of the page pass, a few at a time on worker
-// threads, and gives them back in the order of the list. The records are still made one after
-// the other on the GUI thread; each worker holds only the one page it decodes.
-class TPageReadAhead {
- public:
-  // wanted(i): file i of the list is to be read ahead.
-  TPageReadAhead(const QStringList& files, const std::function<bool(int)>& wanted)
-      : FFiles(files), FLimit(int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))) {
-    for (int i = 0; i < files.size(); ++i)
-      if (wanted(i)) FQueue.push_back(i);
-  }
-  // The page of file i; the files wanted before it are no longer.
-  TMadePage Take(int i) {
-    while (!FRunning.empty() && FRunning.front().first < i) FRunning.pop_front();
-    while (FNext < FQueue.size() && FQueue[FNext] < i) ++FNext;
-    TopUp();
-    if (FRunning.empty() || FRunning.front().first != i) {
-      // Not read ahead (no thread could be had): read here.
-      if (FNext < FQueue.size() && FQueue[FNext] == i) ++FNext;
-      return ReadSinglePage(FFiles[i]);
-    }
-    std::future<TMadePage> next = std::move(FRunning.front().second);
-    FRunning.pop_front();
-    TopUp();
-    return next.get();
-  }
-
- private:
-  void TopUp() {
-    while (int(FRunning.size()) < FLimit && FNext < FQueue.size()) {
-      const int i = FQueue[FNext];
-      try {
-        FRunning.emplace_back(i, std::async(std::launch::async, ReadSinglePage, FFiles[i]));
-      } catch (const std::system_error&) {
-        return;  // no thread to be had: the page is read when it is taken
-      }
-      ++FNext;
-    }
-  }
-  const QStringList FFiles;
-  const int FLimit;
-  std::vector<int> FQueue;
-  size_t FNext = 0;
-  std::deque<std::pair<int, std::future<TMadePage>>> FRunning;
-};
-
 }  // namespace
 
 QSize ThumbnailScaledSize(int width, int height) {
@@ -245,7 +197,7 @@ QImage MakeThumbnail(FIBITMAP* page, QSize pageSize) {
     grey.reset(FreeImage_ConvertToGreyscale(page));
     if (grey) source = grey.get();
   }
-  TFreeImageBitmap scaled(FreeImage_Rescale(source, size.width(), size.height(), FILTER_BOX));
+  const TFreeImageBitmap scaled = RescaleBox(source, size.width(), size.height());
   if (!scaled) return thumb;
   const QImage picture = FreeImageToQImage(scaled.get());
   QPainter painter(&thumb);
@@ -289,12 +241,19 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
     DataModHead->mdImages->Open();
     SilenceTiffWarnings();
     const TDrawCurrentImage images;
-    TPageReadAhead readAhead(od->Files, [&](int i) {
+    // The files of one page (BMP, JPEG, PNG) are read ahead of the page pass, a few at a time;
+    // the records are still made one after the other here. Each worker holds only the one page
+    // it decodes and the thumbnail it made.
+    std::vector<int> singlePages;
+    for (int i = 0; i < od->Files.size(); ++i) {
       const QString& path = od->Files[i];
-      if (madePages.contains(path)) return false;
+      if (madePages.contains(path)) continue;
       const FREE_IMAGE_FORMAT fif = FileTypeByContent(path);
-      return fif == FIF_BMP || fif == FIF_JPEG || fif == FIF_PNG;
-    });
+      if (fif == FIF_BMP || fif == FIF_JPEG || fif == FIF_PNG) singlePages.push_back(i);
+    }
+    TReadAhead<TMadePage> readAhead(
+        std::move(singlePages), [files = od->Files](int i) { return ReadSinglePage(files[i]); },
+        int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
     int tiffPages = 0;
     for (int i = 0; i < od->Files.size(); ++i) {
       const QString path = od->Files[i];

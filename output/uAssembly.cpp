@@ -3,7 +3,10 @@
 #include <QProgressBar>
 #include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "CustomTypes.h"
 #include "FreeImageQt.h"
 #include "dmHead.h"
 #include "footer.h"
@@ -17,11 +20,16 @@
 #include "uImport.h"
 #include "uPageFile.h"
 #include "uPageRenderer.h"
+#include "uReadAhead.h"
 
 namespace {
 
 constexpr int32_t kOcrPageDpi = 200;
 constexpr int kOcrProgressRange = 100;
+// Source pages read ahead of the one being rendered: decoding a page takes less time than
+// scaling, writing and listing one, so one page ahead keeps the renderer busy, and holds only
+// one page more in memory.
+constexpr int kPagesReadAhead = 1;
 
 // Ends the run early; the message (none when the user has been told already) is shown once the
 // run is tidied up.
@@ -81,6 +89,7 @@ class TAssemblyRun {
     ShowProgress(int(ids.size()));
     FWv->OcrText.clear();
     try {
+      ReadAhead(ids);
       for (int i = 0; i < ids.size(); ++i) BuildPage(ids[i], i + 1);
     } catch (const TAssemblyStop& stop) {
       EndEarly();
@@ -90,10 +99,39 @@ class TAssemblyRun {
       EndEarly();
       throw;
     }
+    FReadAhead.reset();
     ShowResult();
   }
 
  private:
+  // The source pages of the ticked pages are read on a worker thread, a page ahead of the page
+  // being rendered. The worker gets the file names and page indexes as copies; an
+  // entry that names no page is not read ahead (the run ends there as before).
+  void ReadAhead(const QStringList& ids) {
+    ScreenPixelsPerInch();  // seen on this thread, for the pages decoded on the worker
+    std::vector<std::pair<QString, int32_t>> sources(size_t(ids.size()));
+    std::vector<int> wanted;
+    if (FPages->Active()) {
+      for (int i = 0; i < ids.size(); ++i) {
+        bool ok = false;
+        const int id = ids[i].toInt(&ok);
+        if (!ok) continue;
+        for (const TImageRecord& r : FPages->Records())
+          if (r.id == id) {
+            sources[size_t(i)] = {r.image_path, r.MultiIndex};
+            wanted.push_back(i);
+            break;
+          }
+      }
+    }
+    FReadAhead.emplace(
+        std::move(wanted),
+        [sources](int i) {
+          return ReadSourcePage(sources[size_t(i)].first, sources[size_t(i)].second);
+        },
+        kPagesReadAhead);
+  }
+
   // Run step 3: both work folders and the result table and list emptied.
   void EmptyResult() {
     DeleteImageFiles(FWv->TmpDir);
@@ -125,6 +163,7 @@ class TAssemblyRun {
   }
 
   void EndEarly() {
+    FReadAhead.reset();
     if (FRecordBegun) {
       // A page already in the result list keeps its record (it is complete by then); any other
       // record begun is dropped, and the counter goes back with it.
@@ -158,13 +197,16 @@ class TAssemblyRun {
 
     const bool ocr = FWv->OcrMode == 1;
     TResizeResult rendered;
+    std::optional<TSourcePage> ahead;
+    if (FReadAhead) ahead.emplace(FReadAhead->Take(n - 1));
     if (ocr) {
       RenderOcrPage(FWv, rendered, source.image_path, source.MultiIndex, source.img_height,
                     source.img_width, source.pos_x, source.pos_y, source.pos1_x, source.pos1_y,
-                    source.img_dpi, n);
+                    source.img_dpi, n, std::move(ahead));
     } else if (!RenderAssemblyPage(FWv, rendered, source.image_path, source.MultiIndex,
                                    source.img_height, source.img_width, source.pos_x, source.pos_y,
-                                   source.pos1_x, source.pos1_y, source.img_dpi, n)) {
+                                   source.pos1_x, source.pos1_y, source.img_dpi, n,
+                                   std::move(ahead))) {
       throw TAssemblyStop{};  // the renderer refused the page and has told the user
     }
     const QString name = FWv->AssemblyParams->PageFileName;
@@ -256,6 +298,7 @@ class TAssemblyRun {
 
   TmdSkaloWorkValue* FWv;
   TAssemblyOptions FOptions;
+  std::optional<TReadAhead<TSourcePage>> FReadAhead;
   TImagesTable* FPages;
   TAssemblyTable* FResults;
   bool FRecordBegun = false;  // a record of mdAssembly is being appended

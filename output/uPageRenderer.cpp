@@ -74,21 +74,17 @@ FIBITMAP* Converted(const TFreeImageBitmap& converted, FIBITMAP* page, bool aske
   return page;
 }
 
-// The page (a TIFF's page PageIndex, any other file whole) through the page decoder: its header
-// is checked against the page size limit first, and 16 bits per channel become 8. Throws when
-// it is too large, has no such page or cannot be read.
-TDecodedPage DecodeSourcePage(const QString& FileName, int32_t PageIndex) {
-  TPageFile file(FileName);
-  const bool tiff = file.Format() == FIF_TIFF;
-  if (tiff && PageIndex >= file.PageCount() && file.PageCount() > 0)
+// The page read for a render, or why it cannot be rendered: too large, no such page, unreadable.
+const TDecodedPage& CheckedSourcePage(const TSourcePage& source) {
+  if (source.NoSuchPage)
     throw EPageRenderError(
-        QString("The file \"%1\" has no page %2").arg(FileName).arg(PageIndex + 1));
-  TDecodedPage page = file.Decode(tiff ? PageIndex : 0);
+        QString("The file \"%1\" has no page %2").arg(source.FileName).arg(source.PageIndex + 1));
+  const TDecodedPage& page = source.Page;
   if (page.Status == TPageStatus::TooLarge)
     throw EPageRenderError(
-        UiText("msgPageFileTooLarge").arg(FileName).arg(page.Width).arg(page.Height));
+        UiText("msgPageFileTooLarge").arg(source.FileName).arg(page.Width).arg(page.Height));
   if (!page.Decoded())
-    throw EPageRenderError(QString("Cannot read the page file \"%1\"").arg(FileName));
+    throw EPageRenderError(QString("Cannot read the page file \"%1\"").arg(source.FileName));
   return page;
 }
 
@@ -133,10 +129,11 @@ bool ScaledWithoutCopies(TSkaloWorkValue* wv, FIBITMAP* page, const std::array<i
   return true;
 }
 
-// Steps 1 to 6 of a render: the page loaded, turned, cut, adjusted and scaled for output.
+// Steps 1 to 6 of a render: the page loaded (or taken from Source when it was read ahead),
+// turned, cut, adjusted and scaled for output.
 QImage PreparePage(TSkaloWorkValue* wv, const QString& FileName, int32_t PageIndex, long double X0,
                    long double Y0, long double X1, long double Y1, int32_t SourceDpi,
-                   int32_t PageNumber) {
+                   int32_t PageNumber, std::optional<TSourcePage>& Source) {
   wv->FieldCrop = 0;
   const int32_t dpi = UsableResolution(SourceDpi);
   const std::array<int32_t, 4> frame = {MillimetresToPixels(X0, dpi), MillimetresToPixels(Y0, dpi),
@@ -145,7 +142,10 @@ QImage PreparePage(TSkaloWorkValue* wv, const QString& FileName, int32_t PageInd
   QImage render, page;
   {
     // The page is decoded once; its bitmap goes before the page is worked on as a QImage.
-    const TDecodedPage decoded = DecodeSourcePage(FileName, PageIndex);
+    const bool readAhead = Source && Source->FileName == FileName && Source->PageIndex == PageIndex;
+    const TSourcePage source = readAhead ? std::move(*Source) : ReadSourcePage(FileName, PageIndex);
+    Source.reset();
+    const TDecodedPage& decoded = CheckedSourcePage(source);
     if (!ScaledWithoutCopies(wv, decoded.Bitmap(), frame, SourceDpi, PageNumber, render))
       page = DecodedPage(FileName, decoded.Bitmap());
   }
@@ -208,9 +208,17 @@ void SetBitmapDpi(FIBITMAP* Page, int32_t Dpi) {
   FreeImage_SetDotsPerMeterY(Page, dpm);
 }
 
+TSourcePage ReadSourcePage(const QString& FileName, int32_t PageIndex) {
+  TPageFile file(FileName);
+  const bool tiff = file.Format() == FIF_TIFF;
+  const bool noSuchPage = tiff && PageIndex >= file.PageCount() && file.PageCount() > 0;
+  return TSourcePage{FileName, PageIndex,
+                     noSuchPage ? TDecodedPage() : file.Decode(tiff ? PageIndex : 0), noSuchPage};
+}
+
 void LoadSourcePage(const QString& FileName, int32_t PageIndex, QImage& Dst) {
-  const TDecodedPage page = DecodeSourcePage(FileName, PageIndex);
-  Dst = DecodedPage(FileName, page.Bitmap());
+  const TSourcePage source = ReadSourcePage(FileName, PageIndex);
+  Dst = DecodedPage(FileName, CheckedSourcePage(source).Bitmap());
 }
 
 bool SavePageFile(TSkaloWorkValue* wv, FIBITMAP* Page, int32_t PageNumber) {
@@ -274,8 +282,9 @@ bool SavePageFile(TSkaloWorkValue* wv, FIBITMAP* Page, int32_t PageNumber) {
 bool RenderAssemblyPage(TSkaloWorkValue* wv, TResizeResult& Result, const QString& FileName,
                         int32_t PageIndex, int32_t /*Height*/, int32_t /*Width*/, long double X0,
                         long double Y0, long double X1, long double Y1, int32_t SourceDpi,
-                        int32_t PageNumber) {
-  QImage render = PreparePage(wv, FileName, PageIndex, X0, Y0, X1, Y1, SourceDpi, PageNumber);
+                        int32_t PageNumber, std::optional<TSourcePage> Source) {
+  QImage render =
+      PreparePage(wv, FileName, PageIndex, X0, Y0, X1, Y1, SourceDpi, PageNumber, Source);
   QImage tile;
   TDrawCurrentImage().DrawWatermark(render, tile, 0, render.width(), 0, render.height(), 100,
                                     wv->WmSize, wv->WmColor, wv->WmKind, wv->WmUse,
@@ -292,9 +301,9 @@ bool RenderAssemblyPage(TSkaloWorkValue* wv, TResizeResult& Result, const QStrin
 void RenderOcrPage(TSkaloWorkValue* wv, TResizeResult& Result, const QString& FileName,
                    int32_t PageIndex, int32_t /*Height*/, int32_t /*Width*/, long double X0,
                    long double Y0, long double X1, long double Y1, int32_t SourceDpi,
-                   int32_t PageNumber) {
-  TFreeImageBitmap page =
-      ToFreeImage(PreparePage(wv, FileName, PageIndex, X0, Y0, X1, Y1, SourceDpi, PageNumber));
+                   int32_t PageNumber, std::optional<TSourcePage> Source) {
+  TFreeImageBitmap page = ToFreeImage(
+      PreparePage(wv, FileName, PageIndex, X0, Y0, X1, Y1, SourceDpi, PageNumber, Source));
   Result.Width = int32_t(FreeImage_GetWidth(page.get()));
   Result.Height = int32_t(FreeImage_GetHeight(page.get()));
   const TFreeImageBitmap grey(FreeImage_ConvertTo8Bits(page.get()));

@@ -13,15 +13,18 @@
 //   BMP  "Assembly_<OutputExt>_<n>.bmp" FileExt "bmp"  (OutputExt empty during an assembly)
 //   grey page for recognition "Assembly_<n>.png", FileExt "txt"
 //
-// Everything runs on the GUI thread; bitmaps live only inside one call.
+// Everything runs on the GUI thread but the reading of a source page (ReadSourcePage), which the
+// assembly does ahead on a worker thread; bitmaps live only inside one call.
 
 #include <FreeImage.h>
 
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "uErrors.h"
+#include "uPageFile.h"
 
 class TSkaloWorkValue;
 
@@ -49,20 +52,36 @@ struct TResizeResult {
   QString FileName;
 };
 
+// A source page read from its file for a render, before anything else is done with it.
+struct TSourcePage {
+  QString FileName;
+  int32_t PageIndex = 0;
+  TDecodedPage Page;
+  bool NoSuchPage = false;  // a TIFF without the page PageIndex
+};
+// Reads the page PageIndex of the page file FileName (a TIFF's page; any other file whole)
+// through the page decoder, which checks it against the page size limit. Touches nothing but
+// the file, so it may run on a worker thread while another page is rendered; what went wrong
+// is reported (thrown) only when the page is rendered.
+TSourcePage ReadSourcePage(const QString& FileName, int32_t PageIndex);
+
 // Renders the page file FileName (page PageIndex of a multipage TIFF; ignored for other files)
 // with the crop corners (X0, Y0)-(X1, Y1) in millimetres at SourceDpi into the result page file
 // of page PageNumber. Reads the rotation from wv->CurRotate and brightness and contrast from
 // wv->GetBrightness() / GetContrast(); sets wv->FieldCrop to 0. Height and Width (the record's
-// pixel size) are not used. True when the page file was written; throws EPageRenderError.
+// pixel size) are not used. Source: the page read ahead with ReadSourcePage (used when it is of
+// the same file and page index, and taken over); none to read it here. True when the page file
+// was written; throws EPageRenderError.
 bool RenderAssemblyPage(TSkaloWorkValue* wv, TResizeResult& Result, const QString& FileName,
                         int32_t PageIndex, int32_t Height, int32_t Width, long double X0,
                         long double Y0, long double X1, long double Y1, int32_t SourceDpi,
-                        int32_t PageNumber);
+                        int32_t PageNumber, std::optional<TSourcePage> Source = std::nullopt);
 // The same steps without the watermark, then the page as an 8-bit grey PNG that stores 200 dpi
 // (its pixel size stays that of the output resolution): "Assembly_<n>.png", FileExt "txt".
 void RenderOcrPage(TSkaloWorkValue* wv, TResizeResult& Result, const QString& FileName,
                    int32_t PageIndex, int32_t Height, int32_t Width, long double X0, long double Y0,
-                   long double X1, long double Y1, int32_t SourceDpi, int32_t PageNumber);
+                   long double X1, long double Y1, int32_t SourceDpi, int32_t PageNumber,
+                   std::optional<TSourcePage> Source = std::nullopt);
 
 // Decodes the page into Dst: for a TIFF (by content) page PageIndex, for other files the whole
 // file. Throws EPageRenderError when the file cannot be decoded or has no such page.

@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "FreeImageQt.h"
-#include "uPageFile.h"
 #include "VisualContainer.h"
+#include "uBoxFilter.h"
+#include "uPageFile.h"
 #include "uErrors.h"
 
 namespace {
@@ -473,9 +474,8 @@ void ResizeFreeImageForOutput(FIBITMAP* Src, QImage& Dst, int32_t OutputDpi, int
                     SourceDpi, MaxWidth);
   const bool caption = AddOrg || AddPageNumber;
   const int height = caption ? size.Height + 2 * size.CaptionLine : size.Height;
-  const TFreeImageBitmap scaled(Src && size.Width > 0 && height > 0
-                                    ? FreeImage_Rescale(Src, size.Width, height, FILTER_BOX)
-                                    : nullptr);
+  const TFreeImageBitmap scaled =
+      Src && size.Width > 0 && height > 0 ? RescaleBox(Src, size.Width, height) : nullptr;
   Dst = FreeImageToQImage(scaled.get());
   if (!caption || Dst.isNull() || size.FontSize <= 0) return;
 

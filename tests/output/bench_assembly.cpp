@@ -1,6 +1,8 @@
 // Edit and Recognize with the real gallery, footer and main window.
 //   Edit of 20 colour A4 pages (JPEG, 300 dpi) to 96-dpi PNG result pages: ms a page, and the
-//   renderer's and the thumbnail's share of it. Goal: under 100 ms a page.
+//   renderer's and the thumbnail's share of it. Goal: under 100 ms a page. Beside it the earlier
+//   way (FreeImage's rescale, each page read when it is rendered), and how far the result pages
+//   and thumbnails are from it. Goal: at most one grey level.
 //   Recognize of 5 dense A4 pages (grey page images at 200 dpi), in process and through
 //   pagereader, beside `tesseract PAGE stdout` on the same page images. Goal: at most 1.10x.
 //   Peak memory of an Edit of 100 pages (in a child run of this program). Goal: under 400 MB.
@@ -16,9 +18,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 
+#include "CustomTypes.h"
 #include "FreeImageQt.h"
 #include "OcrTestPages.h"
 #include "OutputTestSteps.h"
@@ -29,6 +33,7 @@
 #include "tesseractocr.h"
 #include "uApplication.h"
 #include "uAssembly.h"
+#include "uPageFile.h"
 #include "uImport.h"
 #include "uPageRenderer.h"
 #include "uProgram.h"
@@ -124,23 +129,100 @@ int EditMemoryChild(const QString& folder) {
   return 0;
 }
 
+// The earlier way of one result page, which FreeImage's own rescale made: the source decoded,
+// scaled with FreeImage_Rescale, written as PNG with the default settings.
+TFreeImageBitmap EarlierResultPage(const TImageRecord& page) {
+  const TDecodedPage decoded = DecodePageFile(page.image_path);
+  const TOutputSize size = OutputSizeFor(decoded.Width, decoded.Height, 96, page.img_dpi, 794);
+  return TFreeImageBitmap(FreeImage_Rescale(decoded.Bitmap(), size.Width, size.Height, FILTER_BOX));
+}
+
+// The earlier thumbnail of a result page file: FreeImage's rescale drawn into the white square.
+QImage EarlierThumbnail(const QString& path) {
+  const TFreeImageBitmap dib = LoadFreeImage(path, FileTypeByContent(path));
+  const QSize size =
+      ThumbnailScaledSize(int(FreeImage_GetWidth(dib.get())), int(FreeImage_GetHeight(dib.get())));
+  const TFreeImageBitmap scaled(
+      FreeImage_Rescale(dib.get(), size.width(), size.height(), FILTER_BOX));
+  QImage thumb(170, 170, QImage::Format_RGB32);
+  thumb.fill(Qt::white);
+  const QImage picture = FreeImageToQImage(scaled.get());
+  QPainter(&thumb).drawImage(ThumbnailLeft(picture.width()), 0, picture);
+  return thumb;
+}
+
+// The largest difference of two pictures of the same size in any channel; 256 for other sizes.
+int LargestDifference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return 256;
+  const QImage x = a.convertToFormat(QImage::Format_RGB32);
+  const QImage y = b.convertToFormat(QImage::Format_RGB32);
+  int largest = 0;
+  for (int row = 0; row < x.height(); ++row) {
+    const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+    const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+    for (int col = 0; col < x.width(); ++col)
+      largest = std::max({largest, std::abs(qRed(p[col]) - qRed(q[col])),
+                          std::abs(qGreen(p[col]) - qGreen(q[col])),
+                          std::abs(qBlue(p[col]) - qBlue(q[col]))});
+  }
+  return largest;
+}
+
 void BenchEdit(const QString& folder) {
   constexpr int Pages = 20;
   const QStringList files = ColourPages(folder, Pages);
   TApp app;
   app.Open(files);
   app.WV->BuildAssembly();  // warms the caches
+  const auto& records = DataModHead->mdImages->Records();
   // The machine is shared: each figure is the best of three runs.
   constexpr int Runs = 3;
-  double total = 1e9, decode = 1e9, render = 1e9, thumbnail = 1e9;
-  for (int run = 0; run < Runs; ++run)
+  double total = 1e9, earlier = 1e9;
+  for (int run = 0; run < Runs; ++run) {
     total = std::min(total, TApp::Time([&] { app.WV->BuildAssembly(); }));
+    // The earlier way in the same run, page after page on this thread: FreeImage's rescale, the
+    // page file written, read back for its thumbnail.
+    earlier = std::min(earlier, TApp::Time([&] {
+                         for (int i = 0; i < Pages; ++i) {
+                           const TFreeImageBitmap page = EarlierResultPage(records[size_t(i)]);
+                           const QImage render = FreeImageToQImage(page.get());
+                           const TFreeImageBitmap copy = QImageToFreeImage(render);
+                           const QString path = folder + QString("/earlier%1.png").arg(i + 1);
+                           FreeImage_Save(FIF_PNG, copy.get(), QFile::encodeName(path).constData(),
+                                          PNG_DEFAULT);
+                           EarlierThumbnail(path);
+                         }
+                       }));
+  }
+
+  // Every result page and thumbnail beside the earlier way's.
+  int pageDifference = 0, thumbnailDifference = 0;
+  for (int i = 0; i < Pages; ++i) {
+    const QString path = app.WV->AssemblyDir + QString("Assembly_%1.png").arg(i + 1);
+    const TFreeImageBitmap now = LoadFreeImage(path, FIF_PNG);
+    const TFreeImageBitmap before = EarlierResultPage(records[size_t(i)]);
+    pageDifference = std::max(pageDifference, LargestDifference(FreeImageToQImage(now.get()),
+                                                                FreeImageToQImage(before.get())));
+    thumbnailDifference =
+        std::max(thumbnailDifference,
+                 LargestDifference(DataModHead->imgAssembly->Image(i), EarlierThumbnail(path)));
+  }
+  // A JPEG decoded at half its size before the box filter, against the whole decode.
+  int halfScaleDifference = 0;
+  {
+    const TImageRecord& page = records[0];
+    const TFreeImageBitmap half = LoadFreeImage(page.image_path, FIF_JPEG, 1754 << 16);
+    const TFreeImageBitmap halfScaled(FreeImage_Rescale(half.get(), 794, 1123, FILTER_BOX));
+    const TFreeImageBitmap whole = EarlierResultPage(page);
+    halfScaleDifference =
+        LargestDifference(FreeImageToQImage(halfScaled.get()), FreeImageToQImage(whole.get()));
+  }
 
   // The parts alone, page by page.
+  double decode = 1e9, render = 1e9, renderAhead = 1e9, thumbnail = 1e9;
   TResizeResult result;
-  const auto& records = DataModHead->mdImages->Records();
   for (int run = 0; run < Runs; ++run) {
-    double d = 0, r = 0, t = 0;
+    double d = 0, r = 0, a = 0, t = 0;
     for (int i = 0; i < Pages; ++i) {
       const TImageRecord& page = records[size_t(i)];
       d += TApp::Time([&] {
@@ -152,6 +234,12 @@ void BenchEdit(const QString& folder) {
                            page.img_width, page.pos_x, page.pos_y, page.pos1_x, page.pos1_y,
                            page.img_dpi, i + 1);
       });
+      TSourcePage source = ReadSourcePage(page.image_path, page.MultiIndex);
+      a += TApp::Time([&] {
+        RenderAssemblyPage(app.WV, result, page.image_path, page.MultiIndex, page.img_height,
+                           page.img_width, page.pos_x, page.pos_y, page.pos1_x, page.pos1_y,
+                           page.img_dpi, i + 1, std::move(source));
+      });
       const QString path = app.WV->AssemblyDir + result.FileName;
       t += TApp::Time([&] {
         const TFreeImageBitmap dib = LoadFreeImage(path, FileTypeByContent(path));
@@ -160,15 +248,20 @@ void BenchEdit(const QString& folder) {
     }
     decode = std::min(decode, d);
     render = std::min(render, r);
+    renderAhead = std::min(renderAhead, a);
     thumbnail = std::min(thumbnail, t);
   }
   const double ms = 1e3 / Pages;
   std::printf(
       "Edit of %d colour A4 pages (JPEG 2480 x 3508, 300 dpi) to 96-dpi PNG: %.1f ms a page "
-      "(goal: under 100 ms)\n  renderer %.1f ms a page (%.0f %%; decoding the page %.1f ms), "
-      "thumbnail %.1f ms a page (%.0f %%)\n",
-      DataModHead->mdAssembly->RecordCount(), total * ms, render * ms, 100 * render / total,
-      decode * ms, thumbnail * ms, 100 * thumbnail / total);
+      "(goal: under 100 ms); the earlier way in the same run: %.1f ms a page\n"
+      "  renderer %.1f ms a page (%.0f %%) with its page read ahead, %.1f ms reading the page "
+      "itself (decoding it %.1f ms); thumbnail %.1f ms a page (%.0f %%)\n"
+      "  against the earlier way: result pages differ by at most %d grey levels (goal: at most "
+      "1), thumbnails by %d; a JPEG decoded at half size would differ by %d (not used)\n",
+      DataModHead->mdAssembly->RecordCount(), total * ms, earlier * ms, renderAhead * ms,
+      100 * renderAhead / total, render * ms, decode * ms, thumbnail * ms, 100 * thumbnail / total,
+      pageDifference, thumbnailDifference, halfScaleDifference);
 }
 
 double TesseractCli(const QString& page) {

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTransform>
+#include <future>
+#include <optional>
 
 #include "CustomTypes.h"
 #include "FreeImageQt.h"
@@ -37,6 +39,16 @@ QImage Filled(int w, int h, QColor colour) {
   QImage image(w, h, QImage::Format_BGR888);
   image.fill(colour);
   return image;
+}
+
+// A TIFF of the given pages.
+void WriteMultipageTiff(const QString& path, const QList<QImage>& pages) {
+  SilenceTiffWarnings();
+  FIMULTIBITMAP* multi = FreeImage_OpenMultiBitmap(FIF_TIFF, QFile::encodeName(path).constData(),
+                                                   TRUE, FALSE, FALSE, 0);
+  ASSERT_NE(multi, nullptr);
+  for (const QImage& page : pages) FreeImage_AppendPage(multi, QImageToFreeImage(page).get());
+  FreeImage_CloseMultiBitmap(multi, 0);
 }
 
 struct TReadBack {
@@ -522,18 +534,8 @@ TEST_F(Renderer, GreyPageForRecognitionKeepsOutputPixelsButStores200Dpi) {
 
 TEST_F(Renderer, PageOfAMultipageTiff) {
   const QString path = Home.Root() + "three.tiff";
-  {
-    SilenceTiffWarnings();
-    FIMULTIBITMAP* multi = FreeImage_OpenMultiBitmap(FIF_TIFF, QFile::encodeName(path).constData(),
-                                                     TRUE, FALSE, FALSE, 0);
-    ASSERT_NE(multi, nullptr);
-    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
-    for (const QColor& c : colours) {
-      const TFreeImageBitmap dib = QImageToFreeImage(Filled(40, 30 + 10 * (&c - colours), c));
-      FreeImage_AppendPage(multi, dib.get());
-    }
-    FreeImage_CloseMultiBitmap(multi, 0);
-  }
+  WriteMultipageTiff(
+      path, {Filled(40, 30, Qt::red), Filled(40, 40, Qt::green), Filled(40, 50, Qt::blue)});
   QImage page;
   LoadSourcePage(path, 1, page);
   EXPECT_EQ(page.size(), QSize(40, 40));
@@ -588,6 +590,56 @@ TEST_F(Renderer, SourcePagesPassThePageDecoder) {
   LoadSourcePage(Home.Root() + "v5.bmp", 0, page);
   EXPECT_EQ(page.size(), QSize(12, 8));
   EXPECT_EQ(page.pixel(3, 3), qRgb(1, 2, 3));
+}
+
+// A page read ahead (on a worker thread, as the assembly does) renders as the page read by the
+// renderer itself; one read of another file or page is not used; what was wrong with it is
+// reported when it is rendered, with the renderer's own messages.
+TEST_F(Renderer, PagesReadAheadOnAnotherThread) {
+  const QString path = Home.Root() + "two.tiff";
+  WriteMultipageTiff(path, {Filled(60, 40, Qt::red), Filled(60, 40, Qt::blue)});
+  const QString png = Page("other.png", Filled(30, 20, Qt::green), FIF_PNG, 96);
+  auto readOnAThread = [](const QString& file, int32_t index) {
+    return std::async(std::launch::async, ReadSourcePage, file, index).get();
+  };
+  auto render = [&](int32_t index, std::optional<TSourcePage> ahead) {
+    TResizeResult result;
+    EXPECT_TRUE(RenderAssemblyPage(&WV, result, path, index, 40, 60, 0, 0,
+                                   PixelsToMillimetres(60, 96), PixelsToMillimetres(40, 96), 96, 1,
+                                   std::move(ahead)));
+    return ReadBack(WV.AssemblyDir + result.FileName).Pixel(5, 5);
+  };
+  EXPECT_EQ(render(1, readOnAThread(path, 1)), QColor(Qt::blue));
+  EXPECT_EQ(render(1, readOnAThread(path, 0)), QColor(Qt::blue));  // another page: read again
+  EXPECT_EQ(render(0, readOnAThread(png, 0)), QColor(Qt::red));    // another file: read again
+
+  struct {
+    QString File;
+    int32_t Index;
+    QString Message;
+  } failures[] = {
+      {path, 2, "The file \"" + path + "\" has no page 3"},
+      {Home.Root() + "missing.png", 0,
+       "Cannot read the page file \"" + Home.Root() + "missing.png\""},
+  };
+  for (const auto& f : failures) {
+    TSourcePage ahead = readOnAThread(f.File, f.Index);
+    TResizeResult result;
+    try {
+      RenderAssemblyPage(&WV, result, f.File, f.Index, 40, 60, 0, 0, 10, 10, 96, 1,
+                         std::move(ahead));
+      ADD_FAILURE() << "no error for " << f.File.toStdString();
+    } catch (const EPageRenderError& e) {
+      EXPECT_EQ(e.Message(), f.Message);
+    }
+  }
+  WriteClaimedJpeg(Home.Root() + "huge.jpg", 30000, 30000);
+  TSourcePage huge = readOnAThread(Home.Root() + "huge.jpg", 0);
+  EXPECT_EQ(huge.Page.Status, TPageStatus::TooLarge);
+  TResizeResult result;
+  EXPECT_THROW(RenderOcrPage(&WV, result, Home.Root() + "huge.jpg", 0, 1, 1, 0, 0, 10, 10, 96, 1,
+                             std::move(huge)),
+               EPageRenderError);
 }
 
 // ---- the TIFF header patch ---------------------------------------------------------------------

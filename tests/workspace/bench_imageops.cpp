@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CustomTypes.h"
+#include "uBoxFilter.h"
 #include "FreeImageQt.h"
 
 namespace {
@@ -114,6 +115,13 @@ void ResizeOurs(benchmark::State& state) {
     benchmark::DoNotOptimize(result.constBits());
   }
 }
+void RescaleBoxOurs(benchmark::State& state) {
+  const TFreeImageBitmap dib = PageBitmap();
+  for (auto _ : state) {
+    const TFreeImageBitmap scaled = RescaleBox(dib.get(), 794, 1123);
+    benchmark::DoNotOptimize(scaled.get());
+  }
+}
 void ResizeFreeImage(benchmark::State& state) {
   const TFreeImageBitmap dib = PageBitmap();
   for (auto _ : state) {
@@ -141,6 +149,7 @@ class TRatioReporter : public benchmark::ConsoleReporter {
         {"BlendBitmaps/ours", "BlendBitmaps/FreeImage_Paste"},
         {"ResizeForOutput/ours/0", "ResizeForOutput/FreeImage_Rescale"},
         {"ResizeForOutput/ours/1", "ResizeForOutput/FreeImage_Rescale"},
+        {"RescaleBox/ours", "ResizeForOutput/FreeImage_Rescale"},
     };
     std::printf("\nRatio to FreeImage's counterpart (goal: at most 1.5)\n");
     for (const auto& [ours, theirs] : pairs)
@@ -168,6 +177,7 @@ BENCHMARK(WatermarkOurs)->Name("DrawWatermark/ours")->Unit(benchmark::kMilliseco
 BENCHMARK(BlendOurs)->Name("BlendBitmaps/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BlendFreeImage)->Name("BlendBitmaps/FreeImage_Paste")->Unit(benchmark::kMillisecond);
 BENCHMARK(ResizeOurs)->Name("ResizeForOutput/ours")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(RescaleBoxOurs)->Name("RescaleBox/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(ResizeFreeImage)
     ->Name("ResizeForOutput/FreeImage_Rescale")
     ->Unit(benchmark::kMillisecond);

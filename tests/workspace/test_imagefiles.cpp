@@ -5,11 +5,16 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
 
 #include "CustomTypes.h"
 #include "FreeImageQt.h"
 #include "HostilePages.h"
 #include "uPageFile.h"
+#include "uReadAhead.h"
 
 namespace {
 
@@ -386,6 +391,32 @@ TEST_F(ImageFiles, HeaderOnlyAndReducedJpegKeepThePageSize) {
   // Other types ignore the reduction.
   const QString png = Write("page.png", FIF_PNG, 400, 300, 3780, 3780);
   EXPECT_EQ(FreeImage_GetWidth(TPageFile(png).Decode(0, false, 170).Bitmap()), 400u);
+}
+
+// The first items are read as soon as the read-ahead is made, before anything is taken; every
+// item comes back in list order, one not read ahead is read when it is taken.
+TEST(ReadAhead, StartsWhenMadeAndGivesTheItemsInOrder) {
+  std::mutex m;
+  std::condition_variable changed;
+  std::set<int> started;
+  TReadAhead<int> ahead(
+      {0, 2, 3},
+      [&](int i) {
+        {
+          const std::lock_guard lock(m);
+          started.insert(i);
+        }
+        changed.notify_all();
+        return i * 10;
+      },
+      2);
+  {
+    std::unique_lock lock(m);
+    EXPECT_TRUE(
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return started.size() == 2; }));
+    EXPECT_EQ(started, std::set<int>({0, 2}));
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(ahead.Take(i), i * 10);
 }
 
 }  // namespace

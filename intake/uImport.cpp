@@ -218,7 +218,6 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
   TPageImporter importer(wv);
   QStringList unreadable;
   progress.Start(int(od->Files.size()));
-  ScreenPixelsPerInch();  // seen on this thread, for the pages decoded on worker threads
   try {
     // Every PDF of the selection is rasterised before the first page record is made. Each page's
     // thumbnail is made while its image is still in memory, so its file is not read back.

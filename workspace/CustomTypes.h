@@ -39,7 +39,7 @@ struct TRectMM {
 
 // The screen's pixels per inch (96 on a usual desktop and offscreen), rounded to a whole number.
 // Every page geometry of the program uses this one value. On another thread than the GUI thread:
-// the value last seen on the GUI thread.
+// the value last seen on the GUI thread, which reads it at program start (InitPageDecoding).
 int32_t ScreenPixelsPerInch();
 
 // The resolution of a decoded image in dots per inch, for both axes: BMP and PNG take the

@@ -1,7 +1,6 @@
 #include "uPageFile.h"
 
 #include <QImageReader>
-#include <mutex>
 #include <new>
 
 #include "CustomTypes.h"
@@ -176,15 +175,8 @@ TDecodedPage TPageFile::DecodeWithQt(bool headerOnly) const {
   if (!size.isValid()) return page;
   if (!Admit(page, {size.width(), size.height(), FIT_BITMAP, 0})) return page;
   if (!headerOnly) {
-    // Qt's own allocation limit (256 MB by default) is lower than a page may need; the size
-    // limit above has already been checked.
-    static std::once_flag raised;
-    std::call_once(raised, [] {
-      constexpr int kMegabytesPerPage = int(MaxPagePixels * 4 / (1024 * 1024)) + 1;
-      const int limit = QImageReader::allocationLimit();
-      if (limit != 0 && limit < kMegabytesPerPage)
-        QImageReader::setAllocationLimit(kMegabytesPerPage);
-    });
+    // Qt's own allocation limit was raised at start (InitPageDecoding); the size limit above has
+    // already been checked.
     QImage image = reader.read();
     if (image.isNull()) return NotDecoded(FFormat);
     page.FOwned = QImageToFreeImage(image);
@@ -192,6 +184,13 @@ TDecodedPage TPageFile::DecodeWithQt(bool headerOnly) const {
   }
   page.Status = TPageStatus::Decoded;
   return page;
+}
+
+void InitPageDecoding() {
+  ScreenPixelsPerInch();
+  constexpr int kMegabytesPerPage = int(MaxPagePixels * 4 / (1024 * 1024)) + 1;
+  const int limit = QImageReader::allocationLimit();
+  if (limit != 0 && limit < kMegabytesPerPage) QImageReader::setAllocationLimit(kMegabytesPerPage);
 }
 
 TDecodedPage DecodePageFile(const QString& fileName, int index, bool typeByNameToo) {

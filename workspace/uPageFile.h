@@ -79,5 +79,11 @@ class TPageFile {
   bool FTiffTried = false;
 };
 
+// Once at program start, on the GUI thread, before any page is decoded: reads the screen's
+// resolution for the decoders on worker threads (ScreenPixelsPerInch) and raises Qt's image
+// allocation limit (256 MB by default), which its BMP reader would meet below the page size
+// limit.
+void InitPageDecoding();
+
 // Decodes one page of a file (see TPageFile); the file is closed again afterwards.
 TDecodedPage DecodePageFile(const QString& fileName, int index = 0, bool typeByNameToo = false);

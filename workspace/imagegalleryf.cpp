@@ -688,10 +688,10 @@ void TfrmImageGallery::acnImageDeleteExecute() {
     }
   }
   if (ListView1->count() == 0) {
-    DataModHead->acnClearExecute();
-    // Answered No, the clear leaves the views and the footer on the deleted page: they are
-    // redrawn for the empty page table.
-    if (table->RecordCount() == 0) Broadcast<TImageViewer_ShowCurImage>();
+    // The Clear action's operation. Answered No, the clear leaves the views and the footer on
+    // the deleted page: they are redrawn for the empty page table (a clear redraws them itself).
+    const bool cleared = WV()->ClearWorkspace();
+    if (!cleared && table->RecordCount() == 0) Broadcast<TImageViewer_ShowCurImage>();
     return;
   }
   if (firstDeleted >= 0)

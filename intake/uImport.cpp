@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QPainter>
 #include <QProgressBar>
 #include <algorithm>
@@ -222,11 +223,16 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
     // Every PDF of the selection is rasterised before the first page record is made. Each page's
     // thumbnail is made while its image is still in memory, so its file is not read back.
     QHash<QString, TMadePage> madePages;
+    QSet<QString> notWritten;  // page files of PDF pages that could not be written
     TPdfPageHooks hooks;
     hooks.PageWritten = [&](const QString& pageFile, FIBITMAP* page) {
       madePages[pageFile] = {{int32_t(FreeImage_GetWidth(page)), int32_t(FreeImage_GetHeight(page)),
                               ResolutionFromDotsPerMetre(FIF_BMP, 0)},
                              MakeThumbnail(page)};
+    };
+    hooks.PageNotWritten = [&](const QString& pdfPath, int index, const QString& pageFile) {
+      notWritten << pageFile;
+      unreadable << UnreadableName(pdfPath, index);
     };
     hooks.PageTooLarge = [&](const QString& pdfPath, int index, int w, int h) {
       unreadable << UnreadableName(pdfPath, index, true, w, h);
@@ -256,6 +262,7 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
     int tiffPages = 0;
     for (int i = 0; i < od->Files.size(); ++i) {
       const QString path = od->Files[i];
+      if (notWritten.contains(path)) continue;       // named among the unreadable already
       if (!images.IsSupportedImage(path)) continue;  // not an image: skipped without a word
       progress.SetPosition(i + 1 + tiffPages);
       if (const auto made = madePages.constFind(path); made != madePages.constEnd()) {

@@ -67,14 +67,16 @@ class IDrawCurrentImage {
   virtual void RenderFileToBitmap(TImageFileInfo& Info, int32_t Width, int32_t Height,
                                   QImage& Target, const QString& FileName,
                                   int32_t PageIndex) const = 0;
-  // The file can be decoded whole (type by content, else by the file name's extension).
+  // The file's header can be read and the page is within the size limit (type by content, else
+  // by the file name's extension). Like the three below, it reads the header only.
   virtual bool CanLoad(const QString& FileName) const = 0;
-  // Fills Info like RenderFileToBitmap does for page 0, without drawing.
+  // Fills Info like RenderFileToBitmap does for page 0, without drawing or decoding the pixels.
   virtual void GetFileInfo(TImageFileInfo& Info, const QString& FileName) const = 0;
-  // Width (X) and height (Y) of the image in millimetres; unchanged when decoding fails.
+  // Width (X) and height (Y) of the image in millimetres; unchanged when its header cannot be
+  // read or the page is above the size limit.
   virtual void GetImageSizeMM(TMMPoint& Size, const QString& FileName) const = 0;
   // The image rectangle in millimetres inset on every side by MarginPx image pixels; unchanged
-  // when decoding fails.
+  // as GetImageSizeMM.
   virtual void GetImageRectMM(TRectMM& Rect, const QString& FileName, int32_t MarginPx) const = 0;
   // The same from a size and resolution already known (a resolution of 0 takes the screen's).
   virtual void GetImageRectMMFromSize(TRectMM& Rect, int32_t Width, int32_t Height, int32_t DpiX,

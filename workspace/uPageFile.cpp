@@ -143,8 +143,6 @@ TDecodedPage TPageFile::Decode(int index, bool headerOnly, int reducedSide) {
         page.Status = TPageStatus::Decoded;
         return page;
       }
-    } else if (headerOnly) {
-      return page;  // a type whose size cannot be known without decoding it is not a page file
     }
     const int flags = FFormat == FIF_JPEG && reducedSide > 0 ? (reducedSide << 16) : 0;
     TFreeImageBitmap dib = LoadFreeImage(FFileName, FFormat, flags);
@@ -155,6 +153,10 @@ TDecodedPage TPageFile::Decode(int index, bool headerOnly, int reducedSide) {
       if (!Admit(page, decoded)) return page;
     } else if (decoded.Width > page.Width || decoded.Height > page.Height) {
       return NotDecoded(FFormat);  // not the picture its header announced
+    }
+    if (headerOnly) {
+      page.Status = TPageStatus::Decoded;  // a type whose size is known only from its pixels
+      return page;
     }
     page.FOwned = IsStandard(dib.get()) ? std::move(dib) : EightBitsPerChannel(dib.get());
     if (!page.FOwned) return NotDecoded(FFormat);
@@ -196,4 +198,9 @@ void InitPageDecoding() {
 TDecodedPage DecodePageFile(const QString& fileName, int index, bool typeByNameToo) {
   TPageFile file(fileName, typeByNameToo);
   return file.Decode(index);
+}
+
+TDecodedPage ReadPageHeader(const QString& fileName, int index, bool typeByNameToo) {
+  TPageFile file(fileName, typeByNameToo);
+  return file.Decode(index, true);
 }

@@ -64,7 +64,8 @@ class TPageFile {
   // The pages of a TIFF; 1 for any other type; 0 when the file cannot be opened as its type.
   int PageCount();
   // Decodes page index (a TIFF's page, from 0; ignored for the other types). With headerOnly,
-  // only the header is read and checked. reducedSide > 0 lets a JPEG be decoded at a reduced
+  // only the header is read and checked (a type that FreeImage cannot read without its pixels
+  // is decoded, and its pixels dropped). reducedSide > 0 lets a JPEG be decoded at a reduced
   // scale whose sides are still at least that long (for a thumbnail); other types ignore it.
   TDecodedPage Decode(int index, bool headerOnly = false, int reducedSide = 0);
 
@@ -87,3 +88,6 @@ void InitPageDecoding();
 
 // Decodes one page of a file (see TPageFile); the file is closed again afterwards.
 TDecodedPage DecodePageFile(const QString& fileName, int index = 0, bool typeByNameToo = false);
+// The same, but only the page's header is read and checked (Decode with headerOnly): its size,
+// resolution and whether it can be opened, without decoding its pixels.
+TDecodedPage ReadPageHeader(const QString& fileName, int index = 0, bool typeByNameToo = false);

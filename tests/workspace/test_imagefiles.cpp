@@ -162,6 +162,40 @@ TEST_F(ImageFiles, DamagedFileIsRecognisedButNotDecoded) {
   EXPECT_EQ(double(size.X), 5.0);
 }
 
+// The questions about a file's page (can it be opened, its size, its rectangle, its facts) are
+// answered from its header: a file cut inside its pixels still answers them, and only drawing
+// it finds the damage.
+TEST_F(ImageFiles, SizeQuestionsReadOnlyTheHeader) {
+  QImage noise(300, 200, QImage::Format_RGB32);
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x)
+      noise.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
+  const QString path = Path("cut.png");
+  ASSERT_TRUE(noise.save(path));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_GT(file.size(), 20000);
+  file.resize(file.size() / 2);
+  file.close();
+  EXPECT_TRUE(Ops.CanLoad(path));
+  TImageFileInfo info;
+  Ops.GetFileInfo(info, path);
+  EXPECT_TRUE(info.Loaded);
+  EXPECT_EQ(info.Width, 300);
+  EXPECT_EQ(info.Height, 200);
+  EXPECT_EQ(info.Dpi, 96);
+  TMMPoint size;
+  Ops.GetImageSizeMM(size, path);
+  EXPECT_NEAR(double(size.X), 300 / 96.0 * 25.4, 1e-9);
+  TRectMM rect;
+  Ops.GetImageRectMM(rect, path, 0);
+  EXPECT_NEAR(double(rect.Y1), 200 / 96.0 * 25.4, 1e-9);
+  QImage target(4, 4, QImage::Format_RGB32);
+  TImageFileInfo drawn;
+  Ops.RenderFileToBitmap(drawn, 4, 4, target, path, 0);
+  EXPECT_FALSE(drawn.Loaded);
+}
+
 TEST_F(ImageFiles, PageOfAThreePageTiff) {
   const QString path = Path("three.tif");
   {

@@ -139,8 +139,8 @@ long double PixelsToMillimetres(int32_t pixels, int32_t dpi) {
 
 // ---- image files -------------------------------------------------------------------------------
 
-bool TDrawCurrentImage::IsSupportedImage(const QString& FileName) const {
-  switch (FileTypeByContent(FileName)) {
+bool IsPageImageType(FREE_IMAGE_FORMAT fif) {
+  switch (fif) {
     case FIF_BMP:
     case FIF_JPEG:
     case FIF_PNG:
@@ -149,6 +149,10 @@ bool TDrawCurrentImage::IsSupportedImage(const QString& FileName) const {
     default:
       return false;
   }
+}
+
+bool TDrawCurrentImage::IsSupportedImage(const QString& FileName) const {
+  return IsPageImageType(FileTypeByContent(FileName));
 }
 
 bool TDrawCurrentImage::CanLoad(const QString& FileName) const {

@@ -54,6 +54,9 @@ int32_t UsableResolution(int32_t dpi);
 // The length of pixels at dpi in millimetres: (pixels / dpi in double precision) x 25.4.
 long double PixelsToMillimetres(int32_t pixels, int32_t dpi);
 
+// True for the types of page files: BMP, JPEG, PNG and TIFF.
+bool IsPageImageType(FREE_IMAGE_FORMAT fif);
+
 // The image operations, in their fixed order. Every operation is stateless.
 class IDrawCurrentImage {
  public:

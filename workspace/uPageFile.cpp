@@ -84,8 +84,11 @@ FIBITMAP* TDecodedPage::Bitmap() const {
 }
 
 TPageFile::TPageFile(const QString& fileName, bool typeByNameToo)
-    : FFileName(fileName),
-      FFormat(typeByNameToo ? FileTypeByContentOrName(fileName) : FileTypeByContent(fileName)) {
+    : TPageFile(fileName,
+                typeByNameToo ? FileTypeByContentOrName(fileName) : FileTypeByContent(fileName)) {}
+
+TPageFile::TPageFile(const QString& fileName, FREE_IMAGE_FORMAT type)
+    : FFileName(fileName), FFormat(type) {
   if (FFormat != FIF_UNKNOWN && !FreeImage_FIFSupportsReading(FFormat)) FFormat = FIF_UNKNOWN;
 }
 

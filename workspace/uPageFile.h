@@ -60,6 +60,8 @@ class TPageFile {
   // The type is taken from the content; with typeByNameToo, from the file name's extension when
   // the content does not tell.
   explicit TPageFile(const QString& fileName, bool typeByNameToo = false);
+  // Of a type already read from the file's content (FileTypeByContent), which is not read again.
+  TPageFile(const QString& fileName, FREE_IMAGE_FORMAT type);
   FREE_IMAGE_FORMAT Format() const { return FFormat; }
   // The pages of a TIFF; 1 for any other type; 0 when the file cannot be opened as its type.
   int PageCount();

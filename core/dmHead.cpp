@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
+#include <optional>
 
 #include "uApplication.h"
 #include "uCommands.h"
@@ -260,4 +261,30 @@ void TDataModHead::acnMSWordExecute() {
 
 void TDataModHead::actionOptionExecute() {
   RunModalDialog(CreateOptionsDialog, "frmOptions");
+}
+
+void EditPagesDetached(const std::function<void(TImagesTable&)>& edit) {
+  TDataModHead* head = DataModHead;
+  TImagesTable* pages = head->mdImages;
+  TDataSource* ds = head->dsImages;
+  TDataSet* shown = ds->DataSet;
+  std::optional<int> current;
+  if (pages->RecordCount() > 0) current = pages->Cur().id;
+  auto restore = [&] {
+    pages->Cancel();
+    if (current) pages->LocateId(*current);
+    pages->EnableControls();
+    ds->DataSet = shown ? shown : pages;
+    head->WorkValue->Guard = 0;
+  };
+  ds->DataSet = nullptr;
+  head->WorkValue->Guard = 1;
+  pages->DisableControls();
+  try {
+    edit(*pages);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
 }

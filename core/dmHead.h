@@ -169,3 +169,9 @@ class TDataModHead : public QObject {
 };
 
 extern TDataModHead* DataModHead;
+
+// A bulk edit of mdImages: runs edit with dsImages detached, the guard raised and the table's
+// controls disabled. Afterwards, also when edit throws, an edit left open is cancelled, the page
+// that was current is located again, dsImages shows the table it showed (mdImages when none) and
+// the guard is lowered.
+void EditPagesDetached(const std::function<void(TImagesTable&)>& edit);

@@ -8,7 +8,6 @@
 #include <QStyleOptionSlider>
 #include <QVBoxLayout>
 #include <limits>
-#include <optional>
 
 #include "ImageContaner.h"
 #include "dmHead.h"
@@ -29,10 +28,6 @@ TmdSkaloWorkValue* WV() {
   return DataModHead->WorkValue;
 }
 
-bool HasPages() {
-  return DataModHead->mdImages->RecordCount() > 0;
-}
-
 // Raises the guard for its life and lowers it when it ends, also when an exception passes.
 class TGuardUp {
  public:
@@ -40,31 +35,6 @@ class TGuardUp {
   ~TGuardUp() { WV()->Guard = 0; }
   TGuardUp(const TGuardUp&) = delete;
   TGuardUp& operator=(const TGuardUp&) = delete;
-};
-
-// A bulk edit of mdImages: the guard raised and dsImages detached for its life. When it ends,
-// also when an exception passes, an edit left open is cancelled, the page that was current is
-// located again, dsImages shows mdImages and the guard is lowered.
-class TPagesDetached {
- public:
-  TPagesDetached() {
-    TImagesTable* pages = DataModHead->mdImages;
-    if (pages->RecordCount() > 0) FId = pages->Cur().id;
-    WV()->Guard = 1;
-    DataModHead->dsImages->DataSet = nullptr;
-  }
-  ~TPagesDetached() {
-    TImagesTable* pages = DataModHead->mdImages;
-    pages->Cancel();
-    if (FId) pages->LocateId(*FId);
-    DataModHead->dsImages->DataSet = pages;
-    WV()->Guard = 0;
-  }
-  TPagesDetached(const TPagesDetached&) = delete;
-  TPagesDetached& operator=(const TPagesDetached&) = delete;
-
- private:
-  std::optional<int> FId;
 };
 
 QGroupBox* ValueBox(const char* name, TTrackBar*& bar, const char* barName, QSpinBox*& edit,
@@ -365,16 +335,16 @@ void TfrmImgOptions::btnSetForAllClick() {
   const int brightness = tbBrightness->value();
   const int contrast = tbContrast->value();
   const QString option = brightness != 0 || contrast != 0 ? "1" : "0";
-  TImagesTable* pages = DataModHead->mdImages;
-  const TPagesDetached detached;
-  for (pages->First(); !pages->Eof(); pages->Next()) {
-    pages->Edit();
-    TImageRecord& r = pages->Buf();
-    r.brightness = brightness;
-    r.contrast = contrast;
-    r.imgOption = option;
-    pages->Post();
-  }
+  EditPagesDetached([&](TImagesTable& pages) {
+    for (pages.First(); !pages.Eof(); pages.Next()) {
+      pages.Edit();
+      TImageRecord& r = pages.Buf();
+      r.brightness = brightness;
+      r.contrast = contrast;
+      r.imgOption = option;
+      pages.Post();
+    }
+  });
 }
 
 void TfrmImgOptions::btnOKClick() {
@@ -391,26 +361,17 @@ void TfrmImgOptions::btnOKClick() {
     wv->SetAsDefault = 0;
   }
   const int item = imgOptScale->currentIndex();
-  if (item >= 0 && item < ZoomItemCount) wv->SetScale(TDataModHead::ZoomOfItem(item));
-  TBaseVisualObject* cell = ImgOptionsView->CurrentObject;
-  if (cell && HasPages()) {
+  if (item >= 0 && item < ZoomItemCount) {
+    // The main viewer is redrawn at the new zoom by the caller, once the dialog has closed.
+    const TGuardUp guard;
+    wv->SetScale(TDataModHead::ZoomOfItem(item));
+  }
+  if (TBaseVisualObject* cell = ImgOptionsView->CurrentObject) {
     TMMPoint topLeft, bottomRight;
     cell->GetCorner(0, topLeft);
     cell->GetCorner(2, bottomRight);
-    TImagesTable* pages = DataModHead->mdImages;
-    const TGuardUp guard;
-    pages->Edit();
-    try {
-      TImageRecord& r = pages->Buf();
-      r.pos_x = static_cast<double>(topLeft.X);
-      r.pos_y = static_cast<double>(topLeft.Y);
-      r.pos1_x = static_cast<double>(bottomRight.X);
-      r.pos1_y = static_cast<double>(bottomRight.Y);
-      pages->Post();
-    } catch (...) {
-      pages->Cancel();
-      throw;
-    }
+    wv->SetPos(topLeft);
+    wv->SetPos1(bottomRight);
   }
   accept();
 }

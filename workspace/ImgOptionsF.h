@@ -61,7 +61,8 @@ class TfrmImgOptions : public QDialog {
   void btnDefaultClick();
   // Writes the two values into every page record; the dialog stays open.
   void btnSetForAllClick();
-  // Stores the values, the defaults, the zoom and the frame, then closes with OK.
+  // Stores the values, the defaults, the zoom and the frame, then closes with OK; the caller
+  // then marks the page as adjusted or not and redraws the main viewer.
   void btnOKClick();
 
   QToolBar* ToolBar1;

@@ -870,13 +870,9 @@ void TfrmImageGallery::acnImageOptionExecute() {
   wv->SetContrast(table->Cur().contrast);
   const int result = ShowImageSettings ? ShowImageSettings() : mrCancel;
   if (result == mrOk) {
-    const int brightness = wv->GetBrightness();
-    const int contrast = wv->GetContrast();
-    EditCurrentPage([&](TImageRecord& r) {
-      r.brightness = brightness;
-      r.contrast = contrast;
-      r.imgOption = brightness != 0 || contrast != 0 ? "1" : "0";
-    });
+    // The dialog has written the page's brightness and contrast; its mark follows them.
+    EditCurrentPage(
+        [](TImageRecord& r) { r.imgOption = r.brightness != 0 || r.contrast != 0 ? "1" : "0"; });
   }
   for (int n = 0; n < 7; ++n)
     if (TDataModHead::ZoomOfItem(n) == wv->Zoom) DataModHead->CheckZoomMenuItem(n);

@@ -33,31 +33,6 @@ int Utf16Index(const QString& text, int codePoints) {
   return i;
 }
 
-// Detaches dsImages, raises the guard and edits the current page record with its controls
-// disabled; the data source and the guard are restored also when the edit fails.
-template <class F>
-void EditPagesDetached(F edit) {
-  TDataModHead* head = DataModHead;
-  TDataSource* ds = head->dsImages;
-  TDataSet* shown = ds->DataSet;
-  TmdSkaloWorkValue* wv = head->WorkValue;
-  ds->DataSet = nullptr;
-  wv->Guard = 1;
-  head->mdImages->DisableControls();
-  try {
-    edit(*head->mdImages);
-  } catch (...) {
-    head->mdImages->Cancel();
-    head->mdImages->EnableControls();
-    ds->DataSet = shown ? shown : head->mdImages;
-    wv->Guard = 0;
-    throw;
-  }
-  head->mdImages->EnableControls();
-  ds->DataSet = shown ? shown : head->mdImages;
-  wv->Guard = 0;
-}
-
 }  // namespace
 
 // ---- the form ---------------------------------------------------------------------------------
@@ -179,7 +154,6 @@ void TfrmImageViewer::SetAllCrop(uint8_t Mode) {
   if (pages->RecordCount() == 0) return;
   const TImageRecord& current = pages->Cur();
   const double x0 = current.pos_x, y0 = current.pos_y, x1 = current.pos1_x, y1 = current.pos1_y;
-  const int32_t id = current.id;
   EditPagesDetached([&](TImagesTable& t) {
     if (Mode == 1 || Mode == 2) {
       for (t.First(); !t.Eof(); t.Next()) {
@@ -194,7 +168,6 @@ void TfrmImageViewer::SetAllCrop(uint8_t Mode) {
         t.Post();
       }
     }
-    t.LocateId(id);
   });
 }
 

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVector>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "ProjectWorkValue.h"
@@ -101,6 +102,23 @@ class TOpenDialog {
   QStringList Files;    // the chosen files
   bool Execute(QWidget* parent);
   QString FilterString() const { return Filters.join(";;"); }
+};
+
+// The preview buttons of a page view's tool bar, shared by the viewer and the image settings
+// dialog: the page as read (source), edited beside read, read beside edited, all edited, then
+// after a separator the show-only-image toggle.
+struct TSplitModeButtons {
+  // Adds the five buttons to the end of the bar, with their tool tips shown as plain text; a
+  // click on one of the first four calls splitMode with 1, 2, 3 or 4 (in the order above), a
+  // click on the toggle calls showOnlyImage, each through the guard helper.
+  void AddSplitModeButtons(QToolBar* bar, const std::function<void(uint8_t)>& splitMode,
+                           const std::function<void()>& showOnlyImage);
+
+  QToolButton* btnSource = nullptr;
+  QToolButton* btnSource21 = nullptr;
+  QToolButton* btnSource12 = nullptr;
+  QToolButton* btnNewSource = nullptr;
+  QToolButton* tbShowOnlyImage = nullptr;
 };
 
 class TDataModHead : public QObject {

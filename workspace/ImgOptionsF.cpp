@@ -116,13 +116,8 @@ TfrmImgOptions::TfrmImgOptions(QWidget* parent) : QDialog(parent) {
   ToolBar1->setObjectName("ToolBar1");
   ToolBar1->setIconSize(QSize(16, 16));
   ToolBar1->setMovable(false);
-  btnSource = AddButton("btnSource", 5);
-  btnSource21 = AddButton("btnSource21", 4);
-  btnSource12 = AddButton("btnSource12", 3);
-  btnNewSource = AddButton("btnNewSource", 10);
-  ToolBar1->addSeparator();
-  tbShowOnlyImage = AddButton("tbShowOnlyImage", 2);
-  tbShowOnlyImage->setCheckable(true);
+  AddSplitModeButtons(
+      ToolBar1, [this](uint8_t mode) { SetSplitMode(mode); }, [this] { tbShowOnlyImageClick(); });
   pnlScale = new QLabel(ToolBar1);
   pnlScale->setObjectName("pnlScale");
   pnlScale->setTextFormat(Qt::PlainText);
@@ -173,12 +168,6 @@ TfrmImgOptions::TfrmImgOptions(QWidget* parent) : QDialog(parent) {
   btnCancel = button("btnCancel");
   body->addWidget(pnlImgOptRight);
 
-  connect(btnSource, &QToolButton::clicked, this, Guarded([this] { btnSourceClick(); }));
-  connect(btnSource21, &QToolButton::clicked, this, Guarded([this] { btnSource21Click(); }));
-  connect(btnSource12, &QToolButton::clicked, this, Guarded([this] { btnSource12Click(); }));
-  connect(btnNewSource, &QToolButton::clicked, this, Guarded([this] { btnNewSourceClick(); }));
-  connect(tbShowOnlyImage, &QToolButton::clicked, this,
-          Guarded([this] { tbShowOnlyImageClick(); }));
   connect(imgOptScale, &QComboBox::currentIndexChanged, this,
           Guarded([this] { imgOptScaleChange(); }));
   connect(tbBrightness, &QSlider::valueChanged, this, Guarded([this] { tbBrightnessChange(); }));
@@ -197,10 +186,6 @@ TfrmImgOptions::TfrmImgOptions(QWidget* parent) : QDialog(parent) {
 
 TfrmImgOptions::~TfrmImgOptions() {
   FormDestroy();
-}
-
-QToolButton* TfrmImgOptions::AddButton(const char* name, int icon) {
-  return TDataModHead::AddOptionButton(ToolBar1, name, icon);
 }
 
 void TfrmImgOptions::FormCreate() {
@@ -255,11 +240,6 @@ void TfrmImgOptions::GoLocalize() {
   gbContrast->setTitle(UiText("lbContrast"));
   btnDefault->setText(UiText("btnDefault"));
   btnCancel->setText(UiText("btnCancelI"));
-  btnNewSource->setToolTip(UiText("btnNewSource"));
-  btnSource->setToolTip(UiText("btnSource"));
-  btnSource12->setToolTip(UiText("btnSource12"));
-  btnSource21->setToolTip(UiText("btnSource21"));
-  tbShowOnlyImage->setToolTip(UiText("tbShowOnlyImage"));
   btnOK->setText(UiText("SOKButton"));
   pnlScale->setText(UiText("pnlScale"));
   btnSetForAll->setText(UiText("btnSetForAll"));

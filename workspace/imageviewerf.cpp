@@ -79,38 +79,15 @@ TfrmImageViewer::TfrmImageViewer(QWidget* parent) : QWidget(parent) {
   footer->addWidget(ToolBar1);
   layout->addWidget(pnlFooterImgViewer);
 
-  btnSource = AddButton("btnSource", 5);
-  btnSource21 = AddButton("btnSource21", 4);
-  btnSource12 = AddButton("btnSource12", 3);
-  btnNewSource = AddButton("btnNewSource", 10);
-  ToolBar1->addSeparator();
-  tbShowOnlyImage = AddButton("tbShowOnlyImage", 2);
-  tbShowOnlyImage->setCheckable(true);
-  btnSetCropForAll = AddButton("btnSetCropForAll", 1);
-  connect(btnSource, &QToolButton::clicked, this, Guarded(this, &TfrmImageViewer::btnSourceClick));
-  connect(btnSource21, &QToolButton::clicked, this,
-          Guarded(this, &TfrmImageViewer::btnSource21Click));
-  connect(btnSource12, &QToolButton::clicked, this,
-          Guarded(this, &TfrmImageViewer::btnSource12Click));
-  connect(btnNewSource, &QToolButton::clicked, this,
-          Guarded(this, &TfrmImageViewer::btnNewSourceClick));
-  connect(tbShowOnlyImage, &QToolButton::clicked, this,
-          Guarded(this, &TfrmImageViewer::tbShowOnlyImageClick));
+  AddSplitModeButtons(
+      ToolBar1, [this](uint8_t mode) { SetSplitMode(mode); }, [this] { tbShowOnlyImageClick(); });
+  btnSetCropForAll = TDataModHead::AddOptionButton(ToolBar1, "btnSetCropForAll", 1);
   connect(btnSetCropForAll, &QToolButton::clicked, this,
           Guarded(this, &TfrmImageViewer::btnSetCropForAllClick));
   FormCreate();
 }
 
-QToolButton* TfrmImageViewer::AddButton(const char* name, int icon) {
-  return TDataModHead::AddOptionButton(ToolBar1, name, icon);
-}
-
 void TfrmImageViewer::FormCreate() {
-  btnNewSource->setToolTip(PlainToolTip(UiText("btnNewSource")));
-  btnSource->setToolTip(PlainToolTip(UiText("btnSource")));
-  btnSource12->setToolTip(PlainToolTip(UiText("btnSource12")));
-  btnSource21->setToolTip(PlainToolTip(UiText("btnSource21")));
-  tbShowOnlyImage->setToolTip(PlainToolTip(UiText("tbShowOnlyImage")));
   btnSetCropForAll->setToolTip(PlainToolTip(UiText("frmSetCropforAllCaption")));
 }
 

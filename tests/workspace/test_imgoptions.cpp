@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "uApplication.h"
 #include "uCommands.h"
 #include "uDictionary.h"
+#include "uSettingsList.h"
 
 namespace {
 
@@ -181,6 +183,20 @@ TEST_F(ImgOptionsTest, ControlsAndTextsOfTheForm) {
   // The page view lies in pnl and goes with the dialog.
   ASSERT_NE(ImgOptionsView, nullptr);
   EXPECT_EQ(ImgOptionsView->parentWidget(), d.pnl);
+}
+
+// A translated hint that looks like markup shows in a preview button's tool tip as it was
+// written, in the dialog as in the viewer (one helper makes both tool bars' buttons).
+TEST_F(ImgOptionsTest, PreviewButtonsShowMarkupInTheirToolTipsAsTypedText) {
+  ImportPages(1);
+  const QString markup = "<b>Source</b> & more";
+  UiDictionary->SetValue("btnSource", markup);
+  TfrmImgOptions d;
+  const QString tip = d.btnSource->toolTip();
+  ASSERT_TRUE(Qt::mightBeRichText(tip));  // a tip Qt renders as rich text
+  QTextDocument shown;
+  shown.setHtml(tip);
+  EXPECT_EQ(shown.toPlainText(), markup);
 }
 
 TEST_F(ImgOptionsTest, SetUpTakesTheCurrentPage) {

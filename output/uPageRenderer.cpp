@@ -13,6 +13,7 @@
 #include "uDialogs.h"
 #include "uDictionary.h"
 #include "uPageFile.h"
+#include "uTiffPages.h"
 
 namespace {
 
@@ -64,6 +65,12 @@ TFreeImageBitmap ConvertByColourIndex(FIBITMAP* page, uint8_t index, int32_t thr
     default:
       return TFreeImageBitmap();
   }
+}
+
+// The bits a pixel of a colour index of the options panel; 0 for an index outside the list.
+unsigned ColourIndexBpp(uint8_t index) {
+  static constexpr std::array<unsigned, 5> bpp = {1, 4, 8, 24, 32};
+  return index < bpp.size() ? bpp[index] : 0;
 }
 
 // The converted bitmap, or the page itself when there was no conversion; throws when a
@@ -244,9 +251,7 @@ bool SavePageFile(TSkaloWorkValue* wv, FIBITMAP* Page, int32_t PageNumber) {
       break;
     }
     case ofTiff: {
-      // The image library writes JPEG inside TIFF only at 8 and 24 bits; at other depths it
-      // would silently write another compression.
-      if (ap.tiff_press == kTiffJpegCompression && ap.tiff_pix != 2 && ap.tiff_pix != 3) {
+      if (ap.tiff_press == kTiffJpegCompression && !TiffJpegAllowed(ColourIndexBpp(ap.tiff_pix))) {
         ShowMessage(UiText("msgFormatNotSupported"));
         return false;
       }

@@ -45,7 +45,7 @@ class ETiffPatchError : public ESkaloError {
 
 // What a render gives back: the result page's size in pixels and its file name without folder
 // (TAssemblyParams::PageFileName after the write). FileName is empty when no page file was
-// written (TIFF with JPEG compression at 8 or 24 bits: the user was told).
+// written (TIFF with JPEG compression at a depth other than 8 or 24 bits: the user was told).
 struct TResizeResult {
   int32_t Width = 0;
   int32_t Height = 0;
@@ -89,8 +89,9 @@ void LoadSourcePage(const QString& FileName, int32_t PageIndex, QImage& Dst);
 
 // Writes Page (not taken over) in the output format of wv->AssemblyParams as page PageNumber
 // and sets PageFileName and FileExt. False, with the message "msgFormatNotSupported" shown and
-// nothing changed, for TIFF with JPEG compression at 8 or 24 bits. Throws EPageRenderError when
-// the file cannot be written (no file is left behind then).
+// nothing changed, for TIFF with JPEG compression at 1, 4 or 32 bits (TiffJpegAllowed) or a
+// colour index outside the list. Throws EPageRenderError when the file cannot be written (no
+// file is left behind then).
 bool SavePageFile(TSkaloWorkValue* wv, FIBITMAP* Page, int32_t PageNumber);
 
 // Stores Dpi on the image: trunc(Dpi / 2.540365 x 100 + 0.5) dots per metre on both axes.

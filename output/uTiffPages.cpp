@@ -87,6 +87,7 @@ qint64 Even(qint64 n) {
 
 QByteArray EncodeTiffPage(FIBITMAP* page, int flags) {
   if (!page) return QByteArray();
+  if ((flags & TIFF_JPEG) != 0 && !TiffJpegAllowed(FreeImage_GetBPP(page))) return QByteArray();
   SilenceTiffWarnings();
   FIMEMORY* memory = FreeImage_OpenMemory();
   QByteArray tiff;

@@ -47,6 +47,19 @@ void WriteImage(FREE_IMAGE_FORMAT fif, FIBITMAP* dib, const QString& path, int f
   }
 }
 
+// Makes the 1-bit TIFF page just written at path read its 1-bits as black. A page that cannot be
+// patched would read inverted: it is removed and the render fails.
+void MarkWhiteIsZero(const QString& path) {
+  QString reason = "its header has no colour interpretation to rewrite";
+  try {
+    if (PatchTiffWhiteIsZero(path)) return;
+  } catch (const ETiffPatchError& e) {
+    reason = e.Message();
+  }
+  QFile::remove(path);
+  throw EPageRenderError(QString("Cannot write the result page file \"%1\": %2").arg(path, reason));
+}
+
 // The colour depth of a TIFF or BMP page by the colour index of the options panel: 0 one bit by
 // the threshold, 1 four, 2 eight, 3 twenty-four, 4 thirty-two bits. An index outside the list
 // gives an empty holder: the page is written as it is.
@@ -264,7 +277,7 @@ bool SavePageFile(TSkaloWorkValue* wv, FIBITMAP* Page, int32_t PageNumber) {
       name = ResultPageName(PageNumber, ext);
       const QString path = InFolder(wv->AssemblyDir, name);
       WriteImage(FIF_TIFF, out, path, TiffCompressionFlag(ap.tiff_press));
-      if (ap.tiff_pix == 0) PatchTiffWhiteIsZero(path);
+      if (ap.tiff_pix == 0) MarkWhiteIsZero(path);
       break;
     }
     case ofBmp: {

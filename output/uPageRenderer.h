@@ -90,8 +90,8 @@ void LoadSourcePage(const QString& FileName, int32_t PageIndex, QImage& Dst);
 // Writes Page (not taken over) in the output format of wv->AssemblyParams as page PageNumber
 // and sets PageFileName and FileExt. False, with the message "msgFormatNotSupported" shown and
 // nothing changed, for TIFF with JPEG compression at 1, 4 or 32 bits (TiffJpegAllowed) or a
-// colour index outside the list. Throws EPageRenderError when the file cannot be written (no
-// file is left behind then).
+// colour index outside the list. Throws EPageRenderError when the file cannot be written or a
+// 1-bit TIFF's header cannot be patched to WhiteIsZero (no file is left behind then).
 bool SavePageFile(TSkaloWorkValue* wv, FIBITMAP* Page, int32_t PageNumber);
 
 // Stores Dpi on the image: trunc(Dpi / 2.540365 x 100 + 0.5) dots per metre on both axes.

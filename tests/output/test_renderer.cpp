@@ -4,6 +4,7 @@
 // recognition, the TIFF header patch and the clean-up of the work folders.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include "ProjectWorkValue.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
+#include "WriterTesting.h"
 #include "uDictionary.h"
 #include "uPageRenderer.h"
 
@@ -399,6 +401,30 @@ TEST_F(Renderer, OneBitTiffIsWhiteIsZeroAndBlackBelowTheThreshold) {
   WV.AssemblyParams->tiff_press = 2;
   const TResizeResult r = RenderWhole(src, 80, 20, 96, 2);
   EXPECT_TRUE(TiffInfo(WV.AssemblyDir + r.FileName).contains("CCITT Group 4"));
+}
+
+// A 1-bit page whose header cannot be patched would read inverted: no page file stays and the
+// render fails with the renderer's error.
+TEST_F(Renderer, OneBitTiffThatCannotBePatchedLeavesNoFile) {
+  const QString src = Page("page.png", Filled(40, 30, Qt::gray), FIF_PNG, 96);
+  WV.AssemblyParams->format_out = 2;
+  WV.AssemblyParams->tiff_pix = 0;
+  WV.AssemblyParams->tiff_press = 2;
+  WV.AssemblyParams->PageFileName = "before";
+  const mode_t mask = umask(0277);  // the page file is written read-only: the patch cannot open it
+  {
+    TNoDacOverride asUser;
+    try {
+      RenderWhole(src, 40, 30, 96, 1);
+      ADD_FAILURE() << "no error for a page that could not be patched";
+    } catch (const EPageRenderError& e) {
+      EXPECT_TRUE(e.Message().startsWith("Cannot write the result page file"))
+          << e.Message().toStdString();
+    }
+  }
+  umask(mask);
+  EXPECT_FALSE(QFile::exists(WV.AssemblyDir + "Assembly_1.tiff"));
+  EXPECT_EQ(WV.AssemblyParams->PageFileName, "before");
 }
 
 TEST_F(Renderer, TiffColourDepthsAndTheUnsupportedJpegCombination) {

@@ -19,8 +19,6 @@
 
 namespace {
 
-enum TOutputFormat : uint8_t { ofPng = 0, ofJpeg = 1, ofTiff = 2, ofBmp = 3 };
-
 // Puts back the output settings that the export's own rendering changes.
 class TKeepOutputSettings {
  public:

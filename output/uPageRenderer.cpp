@@ -18,10 +18,8 @@
 namespace {
 
 constexpr long double kMillimetresPerInch = 25.4L;
-constexpr int32_t kOcrPageDpi = 200;
 constexpr uint16_t kTagPhotometric = 262;
 
-enum TOutputFormat : uint8_t { ofPng = 0, ofJpeg = 1, ofTiff = 2, ofBmp = 3 };
 constexpr int32_t kTiffJpegCompression = 4;
 
 QString ResultPageName(int32_t pageNumber, const QString& ext) {

@@ -28,6 +28,12 @@
 
 class TSkaloWorkValue;
 
+// The output formats of TAssemblyParams::format_out.
+enum TOutputFormat : uint8_t { ofPng = 0, ofJpeg = 1, ofTiff = 2, ofBmp = 3 };
+
+// The resolution stored in the grey page for the text recognition (RenderOcrPage).
+constexpr int32_t kOcrPageDpi = 200;
+
 // A page that cannot be rendered or written: a page file that cannot be decoded, a page index
 // beyond the file's last page, a crop frame outside the image, a result file that cannot be
 // written. Reaches the caller (the assembly and the exports end and the standard error dialog
@@ -76,7 +82,7 @@ bool RenderAssemblyPage(TSkaloWorkValue* wv, TResizeResult& Result, const QStrin
                         int32_t PageIndex, int32_t Height, int32_t Width, long double X0,
                         long double Y0, long double X1, long double Y1, int32_t SourceDpi,
                         int32_t PageNumber, std::optional<TSourcePage> Source = std::nullopt);
-// The same steps without the watermark, then the page as an 8-bit grey PNG that stores 200 dpi
+// The same steps without the watermark, then the page as an 8-bit grey PNG that stores kOcrPageDpi
 // (its pixel size stays that of the output resolution): "Assembly_<n>.png", FileExt "txt".
 void RenderOcrPage(TSkaloWorkValue* wv, TResizeResult& Result, const QString& FileName,
                    int32_t PageIndex, int32_t Height, int32_t Width, long double X0, long double Y0,

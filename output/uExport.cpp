@@ -97,16 +97,6 @@ class TDocumentFile {
   int FPages = 0;
 };
 
-// The colour depth of the page's palette is grey (every entry has equal red, green and blue).
-bool HasGreyPalette(FIBITMAP* page) {
-  const RGBQUAD* palette = FreeImage_GetPalette(page);
-  if (!palette) return false;
-  for (unsigned i = 0; i < FreeImage_GetColorsUsed(page); ++i)
-    if (palette[i].rgbRed != palette[i].rgbGreen || palette[i].rgbGreen != palette[i].rgbBlue)
-      return false;
-  return true;
-}
-
 }  // namespace
 
 void MapExportPixelMode(TSkaloWorkValue& wv) {
@@ -166,20 +156,10 @@ TJpegPicture EncodeJpeg(FIBITMAP* page, int quality) {
     converted.reset(FreeImage_ConvertTo24Bits(page));
   }
   if (converted) source = converted.get();
-  struct TMemory {
-    FIMEMORY* M = FreeImage_OpenMemory();
-    ~TMemory() {
-      if (M) FreeImage_CloseMemory(M);
-    }
-  } memory;
-  if (!memory.M || !FreeImage_SaveToMemory(FIF_JPEG, source, memory.M, quality))
-    throw EExportError("The page could not be encoded as JPEG");
-  BYTE* data = nullptr;
-  DWORD size = 0;
-  if (!FreeImage_AcquireMemory(memory.M, &data, &size) || !data || size == 0)
-    throw EExportError("The page could not be encoded as JPEG");
+  const QByteArray bytes = SaveToBytes(FIF_JPEG, source, quality);
+  if (bytes.isEmpty()) throw EExportError("The page could not be encoded as JPEG");
   TJpegPicture jpeg;
-  jpeg.Bytes = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+  jpeg.Bytes = bytes;
   jpeg.Width = int(FreeImage_GetWidth(source));
   jpeg.Height = int(FreeImage_GetHeight(source));
   return jpeg;

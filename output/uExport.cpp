@@ -99,41 +99,33 @@ class TDocumentFile {
 
 }  // namespace
 
-void MapExportPixelMode(TSkaloWorkValue& wv) {
-  TAssemblyParams& ap = *wv.AssemblyParams;
-  wv.ExportLossless = 0;
+TExportPixelMode MapExportPixelMode(const TSkaloWorkValue& wv) {
+  const TAssemblyParams& ap = *wv.AssemblyParams;
+  TExportPixelMode mode{ap.bmp_pix, ap.bmp_treshold, 0};
   switch (ap.format_out) {
     case ofPng:
-      ap.bmp_pix = 3;
+      mode.Pix = 3;
       break;
     case ofJpeg:
-      if (ap.jpeg_pix == 0) ap.bmp_pix = 2;
-      if (ap.jpeg_pix == 1) ap.bmp_pix = 3;
+      if (ap.jpeg_pix == 0) mode.Pix = 2;
+      if (ap.jpeg_pix == 1) mode.Pix = 3;
       break;
     case ofTiff:
       if (ap.tiff_pix == 0) {
-        ap.bmp_pix = 0;
-        ap.bmp_treshold = ap.tiff_treshold;
-        wv.ExportLossless = 1;
+        mode.Pix = 0;
+        mode.Threshold = ap.tiff_treshold;
+        mode.Lossless = 1;
       } else if (ap.tiff_pix <= 4) {
-        ap.bmp_pix = ap.tiff_pix;
+        mode.Pix = ap.tiff_pix;
       }
       break;
     case ofBmp:
-      if (ap.bmp_pix == 0) wv.ExportLossless = 1;
+      if (ap.bmp_pix == 0) mode.Lossless = 1;
       break;
     default:
       break;
   }
-}
-
-void LearnExportLossless(TSkaloWorkValue& wv) {
-  TAssemblyParams& ap = *wv.AssemblyParams;
-  const uint8_t pix = ap.bmp_pix;
-  const int32_t threshold = ap.bmp_treshold;
-  MapExportPixelMode(wv);
-  ap.bmp_pix = pix;
-  ap.bmp_treshold = threshold;
+  return mode;
 }
 
 int ExportJpegQuality(int32_t pdfJpegQuality) {
@@ -184,7 +176,10 @@ void ExportDocument(TmdSkaloWorkValue* wv) {
   TImagesTable* images = DataModHead->mdImages;
   const TKeepOutputSettings keepSettings(ap);
   const TKeepCurrentPage keepPage(images);
-  MapExportPixelMode(*wv);
+  const TExportPixelMode mode = MapExportPixelMode(*wv);
+  ap.bmp_pix = mode.Pix;
+  ap.bmp_treshold = mode.Threshold;
+  wv->ExportLossless = mode.Lossless;
   ap.format_out = ofBmp;
 
   const bool oneFile = wv->OneFile != 0;

@@ -67,20 +67,15 @@ class TDocumentFile {
       FFile.Write(RtfHeader());
   }
   const QString& Target() const { return FFile.Target(); }
-  int Pages() const { return FPages; }
 
-  void AddLossless(FIBITMAP* page) {
-    FPdfDoc->AddLosslessPage(page);
-    ++FPages;
-  }
+  void AddLossless(FIBITMAP* page) { FPdfDoc->AddLosslessPage(page); }
   void AddJpeg(const TJpegPicture& jpeg, int32_t dpi) {
     if (FPdf) {
       FPdfDoc->AddJpegPage(jpeg);
     } else {
-      if (FPages > 0) FFile.Write(RtfPageBreak());
+      if (FRtfPages++ > 0) FFile.Write(RtfPageBreak());
       FFile.Write(RtfPageLine(jpeg, dpi));
     }
-    ++FPages;
   }
   void Commit() {
     if (FPdf)
@@ -94,7 +89,7 @@ class TDocumentFile {
   bool FPdf;
   TSaveTarget FFile;
   std::unique_ptr<TPdfWriter> FPdfDoc;
-  int FPages = 0;
+  int FRtfPages = 0;
 };
 
 }  // namespace

@@ -234,11 +234,6 @@ TSourcePage ReadSourcePage(const QString& FileName, int32_t PageIndex) {
                      noSuchPage ? TDecodedPage() : file.Decode(tiff ? PageIndex : 0), noSuchPage};
 }
 
-void LoadSourcePage(const QString& FileName, int32_t PageIndex, QImage& Dst) {
-  const TSourcePage source = ReadSourcePage(FileName, PageIndex);
-  Dst = DecodedPage(FileName, CheckedSourcePage(source).Bitmap());
-}
-
 bool SavePageFile(TSkaloWorkValue* wv, FIBITMAP* Page, int32_t PageNumber) {
   TAssemblyParams& ap = *wv->AssemblyParams;
   QString name, ext;

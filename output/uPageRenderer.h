@@ -18,7 +18,6 @@
 
 #include <FreeImage.h>
 
-#include <QImage>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -88,10 +87,6 @@ void RenderOcrPage(TSkaloWorkValue* wv, TResizeResult& Result, const QString& Fi
                    int32_t PageIndex, int32_t Height, int32_t Width, long double X0, long double Y0,
                    long double X1, long double Y1, int32_t SourceDpi, int32_t PageNumber,
                    std::optional<TSourcePage> Source = std::nullopt);
-
-// Decodes the page into Dst: for a TIFF (by content) page PageIndex, for other files the whole
-// file. Throws EPageRenderError when the file cannot be decoded or has no such page.
-void LoadSourcePage(const QString& FileName, int32_t PageIndex, QImage& Dst);
 
 // Writes Page (not taken over) in the output format of wv->AssemblyParams as page PageNumber
 // and sets PageFileName and FileExt. False, with the message "msgFormatNotSupported" shown and

@@ -83,7 +83,6 @@ void TPdfWriter::AddPage(HPDF_Image image, int width, int height) {
   Check(HPDF_Page_SetHeight(page, HPDF_REAL(height)) == HPDF_OK, "set the page height");
   Check(HPDF_Page_DrawImage(page, image, 0, 0, HPDF_REAL(width), HPDF_REAL(height)) == HPDF_OK,
         "draw the picture");
-  ++FPages;
 }
 
 void TPdfWriter::AddJpegPage(const TJpegPicture& picture) {

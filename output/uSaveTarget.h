@@ -39,7 +39,6 @@ class TSaveTarget {
   // TempPath), flushes it to the disk, gives it the permissions a new file of the folder gets
   // (or those of the older target), and renames it over the target. Throws ESaveFileError.
   void Commit();
-  bool Committed() const { return FCommitted; }
 
  private:
   [[noreturn]] void Fail(const QString& reason) const;

@@ -60,8 +60,8 @@ void SaveOneFilePerPage(TmdSkaloWorkValue* wv, TFooterProgress& progress) {
     progress.SetPosition(k);
     const QString target = OutputFilePath(*wv, wv->SaveFileName);
     const QString ext = ExtensionOf(wv->SaveFileName);
-    ProbeWritable(target);
-    if (!CopyToTarget(wv->AssemblyDir + r.name_img, target)) {
+    TSaveTarget file(target);  // the write test: a folder that takes no file stops the saving
+    if (!CopyToTarget(wv->AssemblyDir + r.name_img, file)) {
       failed << r.name_img;
       return;
     }

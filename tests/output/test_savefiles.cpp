@@ -294,7 +294,10 @@ TEST(SaveTarget, WriteTestAndAbandonedWritesLeaveTheTargetAlone) {
   WriteFile(target, "older");
   struct stat before {};
   ASSERT_EQ(stat(QFile::encodeName(target).constData(), &before), 0);
-  EXPECT_TRUE(ProbeWritable(target));
+  {
+    TSaveTarget copy(target);  // the write test of a copy whose source is gone
+    EXPECT_FALSE(CopyToTarget(home.Root() + "gone.png", copy));
+  }
   {
     TSaveTarget file(target);
     file.Write("half a docu");
@@ -317,7 +320,18 @@ TEST(SaveTarget, WriteTestAndAbandonedWritesLeaveTheTargetAlone) {
   struct stat made {};
   ASSERT_EQ(stat(QFile::encodeName(target).constData(), &made), 0);
   EXPECT_EQ(made.st_mode & 0777, before.st_mode & 0777);
-  EXPECT_THROW(ProbeWritable(home.Root() + "missing/doc.pdf"), ESaveFileError);
+  EXPECT_THROW(TSaveTarget{home.Root() + "missing/doc.pdf"}, ESaveFileError);
+
+  // A new file gets the mode of the process's umask, which is left as it is.
+  const mode_t mask = umask(027);
+  {
+    TSaveTarget file(home.Root() + "new.pdf");
+    file.Write("new");
+    file.Commit();
+  }
+  EXPECT_EQ(umask(mask), mode_t(027));
+  ASSERT_EQ(stat(QFile::encodeName(home.Root() + "new.pdf").constData(), &made), 0);
+  EXPECT_EQ(made.st_mode & 0777, 0640u);
 }
 
 }  // namespace

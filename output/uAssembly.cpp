@@ -1,7 +1,5 @@
 #include "uAssembly.h"
 
-#include <QProgressBar>
-#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -9,7 +7,6 @@
 #include "CustomTypes.h"
 #include "FreeImageQt.h"
 #include "dmHead.h"
-#include "footer.h"
 #include "frmMain.h"
 #include "ocrpage.h"
 #include "tesseractocr.h"
@@ -17,6 +14,7 @@
 #include "uDialogs.h"
 #include "uDictionary.h"
 #include "uErrors.h"
+#include "uFooterProgress.h"
 #include "uImport.h"
 #include "uPageFile.h"
 #include "uPageRenderer.h"
@@ -74,7 +72,8 @@ class TAssemblyRun {
       : FWv(wv),
         FOptions(options),
         FPages(DataModHead->mdImages),
-        FResults(DataModHead->mdAssembly) {}
+        FResults(DataModHead->mdAssembly),
+        FProgress(wv) {}
 
   void Execute() {
     FWv->OcrTextOffset = 0;
@@ -86,7 +85,7 @@ class TAssemblyRun {
       return;
     }
     EmptyResult();
-    ShowProgress(int(ids.size()));
+    FProgress.Start(int(ids.size()));
     FWv->OcrText.clear();
     try {
       ReadAhead(ids);
@@ -145,21 +144,12 @@ class TAssemblyRun {
     Broadcast<TImageen_ClearImageAssembly>();
   }
 
-  void ShowProgress(int maximum) { ShowFooterProgress(FWv, maximum); }
-
-  void SetProgress(int position) {
-    if (QProgressBar* bar = FWv->ProgressBar)
-      bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
-    Broadcast<TFooterWindow_Refresh>();
-  }
-
-  void HideProgress() { HideFooterProgress(FWv); }
-
-  // Run step 6, also after an early end that left result pages.
+  // Run step 6, also after an early end that left result pages. The bar goes also when the
+  // broadcast or the message throws (FProgress resets it as the run ends).
   void ShowResult() {
     Broadcast<TSelectItemGlobalCounterAssembly>();
     SendMainMessage(UM_SHOW_GALLERY_PAGE, 1);
-    HideProgress();
+    FProgress.Reset();
   }
 
   void EndEarly() {
@@ -179,13 +169,13 @@ class TAssemblyRun {
     if (FWv->AssemblyCounter > 0) {
       ShowResult();
     } else {
-      HideProgress();
+      FProgress.Reset();
     }
   }
 
   // Run step 5 for page n, the ticked page with the id text entry.
   void BuildPage(const QString& entry, int32_t n) {
-    SetProgress(FWv->AssemblyCounter - 1);
+    FProgress.SetPosition(FWv->AssemblyCounter - 1);
     bool ok = false;
     const int id = entry.toInt(&ok);
     if (!ok) throw EConvertError("\"" + entry + "\" is not a valid integer value");
@@ -260,7 +250,7 @@ class TAssemblyRun {
   // Recognition of one page: its text appended, or nothing when the page gets no text.
   std::optional<TOcrTextRange> RecognizePage(const TImageRecord& source, int32_t n,
                                              const QString& imagePath) {
-    ShowProgress(kOcrProgressRange);
+    FProgress.Start(kOcrProgressRange);
     const QChar engine = FWv->TesseractVersion.isEmpty() ? QChar() : FWv->TesseractVersion[0];
     std::optional<QString> text;
     if (engine == QLatin1Char('4')) {
@@ -301,6 +291,7 @@ class TAssemblyRun {
   std::optional<TReadAhead<TSourcePage>> FReadAhead;
   TImagesTable* FPages;
   TAssemblyTable* FResults;
+  TFooterProgress FProgress;  // hidden when the run ends, on every path
   bool FRecordBegun = false;  // a record of mdAssembly is being appended
   bool FListed = false;       // ... and its page is in the result list already
   int32_t FCounterBefore = 0;

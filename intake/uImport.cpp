@@ -38,18 +38,6 @@ struct TPageFacts {
   int32_t Dpi = 0;
 };
 
-// Raises the guard for its lifetime.
-class TGuard {
- public:
-  explicit TGuard(TmdSkaloWorkValue* wv) : FWv(wv) { FWv->Guard = 1; }
-  ~TGuard() { FWv->Guard = 0; }
-  TGuard(const TGuard&) = delete;
-  TGuard& operator=(const TGuard&) = delete;
-
- private:
-  TmdSkaloWorkValue* FWv;
-};
-
 class TPageImporter {
  public:
   explicit TPageImporter(TmdSkaloWorkValue* wv) : FWv(wv) {}
@@ -62,7 +50,7 @@ class TPageImporter {
     TDrawCurrentImage().GetImageRectMMFromSize(frame, facts.Width, facts.Height, facts.Dpi,
                                                facts.Dpi, FWv->FieldCrop);
     {
-      TGuard guard(FWv);
+      TGuardRaised guard(FWv);
       table->DisableControls();
       const int count = table->RecordCount();
       table->Append();
@@ -206,7 +194,7 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
     od->Files = ExpandPdfFiles(od->Files, wv->ScanDocsDir, wv->PdfRasterDpi, programDir, hooks);
 
     {
-      TGuard guard(wv);
+      TGuardRaised guard(wv);
       DataModHead->dsImages->DataSet = nullptr;
     }
     DataModHead->mdImages->Open();
@@ -268,7 +256,7 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
   } catch (...) {
     progress.Hide();
     if (importer.LastId > 0 || DataModHead->mdImages->Active()) {
-      TGuard guard(wv);
+      TGuardRaised guard(wv);
       if (importer.LastId > 0) DataModHead->mdImages->LocateId(importer.LastId);
       DataModHead->dsImages->DataSet = DataModHead->mdImages;
     }
@@ -281,7 +269,7 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
 
   progress.Hide();
   {
-    TGuard guard(wv);
+    TGuardRaised guard(wv);
     DataModHead->mdImages->First();
     if (importer.LastId > 0) DataModHead->mdImages->LocateId(importer.LastId);
     DataModHead->dsImages->DataSet = DataModHead->mdImages;

@@ -165,7 +165,7 @@ class TAssemblyRun {
       }
     }
     FRecordBegun = FListed = false;
-    FWv->Guard = 0;
+    FGuard.reset();
     if (FWv->AssemblyCounter > 0) {
       ShowResult();
     } else {
@@ -201,7 +201,7 @@ class TAssemblyRun {
     }
     const QString name = FWv->AssemblyParams->PageFileName;
 
-    FWv->Guard = 1;
+    FGuard.emplace(FWv);
     FResults->Append();  // opens the table when it is closed
     FRecordBegun = true;
     FCounterBefore = FWv->AssemblyCounter;
@@ -238,7 +238,7 @@ class TAssemblyRun {
 
     FResults->Post();
     FRecordBegun = FListed = false;
-    FWv->Guard = 0;
+    FGuard.reset();
     FPages->Next();
   }
 
@@ -291,9 +291,10 @@ class TAssemblyRun {
   std::optional<TReadAhead<TSourcePage>> FReadAhead;
   TImagesTable* FPages;
   TAssemblyTable* FResults;
-  TFooterProgress FProgress;  // hidden when the run ends, on every path
-  bool FRecordBegun = false;  // a record of mdAssembly is being appended
-  bool FListed = false;       // ... and its page is in the result list already
+  TFooterProgress FProgress;           // hidden when the run ends, on every path
+  std::optional<TGuardRaised> FGuard;  // raised while a result record is appended
+  bool FRecordBegun = false;           // a record of mdAssembly is being appended
+  bool FListed = false;                // ... and its page is in the result list already
   int32_t FCounterBefore = 0;
 };
 

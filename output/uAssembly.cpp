@@ -154,17 +154,16 @@ class TAssemblyRun {
 
   void EndEarly() {
     FReadAhead.reset();
-    if (FRecordBegun) {
-      // A page already in the result list keeps its record (it is complete by then); any other
-      // record begun is dropped, and the counter goes back with it.
+    if (FResults->State() == TDataSet::dsInsert) {
+      // A page already in the result list keeps its record (it is complete by then, and counted);
+      // any other record begun is dropped, and it was not counted yet.
       if (FListed) {
         FResults->Post();
       } else {
         FResults->Cancel();
-        FWv->AssemblyCounter = FCounterBefore;
       }
     }
-    FRecordBegun = FListed = false;
+    FListed = false;
     FGuard.reset();
     if (FWv->AssemblyCounter > 0) {
       ShowResult();
@@ -203,8 +202,6 @@ class TAssemblyRun {
 
     FGuard.emplace(FWv);
     FResults->Append();  // opens the table when it is closed
-    FRecordBegun = true;
-    FCounterBefore = FWv->AssemblyCounter;
     std::optional<TOcrTextRange> range;
     if (ocr) range = RecognizePage(source, n, FWv->AssemblyDir + name);
 
@@ -229,15 +226,15 @@ class TAssemblyRun {
     }
     const QImage thumbnail = Thumbnail(r.image_path);
     r.id = FWv->AssemblyCounter + 1;
-    FWv->AssemblyCounter = r.id;
 
-    // The thumbnail of the result page with id k is image k - 1.
+    // The thumbnail of the result page with id k is image k - 1; the page counts once it is listed.
     DataModHead->imgAssembly->Add(thumbnail);
+    FWv->AssemblyCounter = r.id;
     FListed = true;
     Broadcast<TImageen_AppendImageAssembly>();
 
     FResults->Post();
-    FRecordBegun = FListed = false;
+    FListed = false;
     FGuard.reset();
     FPages->Next();
   }
@@ -293,9 +290,7 @@ class TAssemblyRun {
   TAssemblyTable* FResults;
   TFooterProgress FProgress;           // hidden when the run ends, on every path
   std::optional<TGuardRaised> FGuard;  // raised while a result record is appended
-  bool FRecordBegun = false;           // a record of mdAssembly is being appended
-  bool FListed = false;                // ... and its page is in the result list already
-  int32_t FCounterBefore = 0;
+  bool FListed = false;  // the record being appended has its page in the result list already
 };
 
 }  // namespace

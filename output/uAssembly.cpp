@@ -263,9 +263,6 @@ class TAssemblyRun {
   // Engine version 4: the text from pagereader. It is missing when its file is not there; one
   // that cannot be started, or gives no answer, ends the run as well.
   QString RecognizeByWorker(const TImageRecord& source, int32_t n, const QString& imagePath) {
-    const TAssemblyStop missing{"File " + OcrWorkerFolder(FOptions.Worker) + " pagereader" +
-                                " not found!"};
-    if (!OcrWorkerExists(FOptions.Worker)) throw missing;
     const TOcrWorkerRun run =
         CallOcrWorker("getOCR4text", imagePath, FWv->OcrLanguage, FOptions.Worker);
     switch (run.Outcome) {
@@ -276,7 +273,7 @@ class TAssemblyRun {
                           UiText("msgOcrWorkerNotStarted")
                               .arg(OcrWorkerFolder(FOptions.Worker) + "pagereader", run.Error));
       case TOcrWorkerOutcome::Missing:
-        throw missing;
+        throw TAssemblyStop{OcrWorkerMissingText(FOptions.Worker)};
       case TOcrWorkerOutcome::NoAnswer:
         break;
     }

@@ -257,7 +257,7 @@ class TAssemblyRun {
       text = RecognizePageFile(*tesseract, imagePath, FWv->OcrLanguage);
     }
     if (!text) return std::nullopt;
-    return AppendOcrText(FWv->OcrText, FWv->OcrTextOffset, *text);
+    return AppendOcrText(FWv->OcrText, FOcrTextLength, FWv->OcrTextOffset, *text);
   }
 
   // Engine version 4: the text from pagereader. It is missing when its file is not there; one
@@ -287,17 +287,21 @@ class TAssemblyRun {
   TAssemblyTable* FResults;
   TFooterProgress FProgress;           // hidden when the run ends, on every path
   std::optional<TGuardRaised> FGuard;  // raised while a result record is appended
-  bool FListed = false;  // the record being appended has its page in the result list already
+  bool FListed = false;        // the record being appended has its page in the result list already
+  int32_t FOcrTextLength = 0;  // of the text form of WorkValue->OcrText, emptied as the run starts
 };
 
 }  // namespace
 
-TOcrTextRange AppendOcrText(QStringList& lines, int32_t& offset, const QString& text) {
+TOcrTextRange AppendOcrText(QStringList& lines, int32_t& length, int32_t& offset,
+                            const QString& text) {
   // The text form ends with a break (or is empty), so the new text's lines follow the old ones.
-  lines << SplitLines(text + QLatin1Char('\n'));
+  const QStringList added = SplitLines(text + QLatin1Char('\n'));
+  lines << added;
+  length += TextFormLength(added);
   TOcrTextRange range;
   range.Start = offset;
-  range.Length = TextFormLength(lines) - 1 - offset;
+  range.Length = length - 1 - offset;
   offset += range.Length;
   return range;
 }

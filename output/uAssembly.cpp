@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int32_t kOcrPageDpi = 200;
 constexpr int kOcrProgressRange = 100;
 // Source pages read ahead of the one being rendered: decoding a page takes less time than
 // scaling, writing and listing one, so one page ahead keeps the renderer busy, and holds only

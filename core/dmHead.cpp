@@ -304,10 +304,9 @@ void EditPagesDetached(const std::function<void(TImagesTable&)>& edit) {
     if (current) pages->LocateId(*current);
     pages->EnableControls();
     ds->DataSet = shown ? shown : pages;
-    head->WorkValue->Guard = 0;
   };
   ds->DataSet = nullptr;
-  head->WorkValue->Guard = 1;
+  const TGuardRaised guard(head->WorkValue);  // lowered after the data source is given back
   pages->DisableControls();
   try {
     edit(*pages);

@@ -28,15 +28,6 @@ TmdSkaloWorkValue* WV() {
   return DataModHead->WorkValue;
 }
 
-// Raises the guard for its life and lowers it when it ends, also when an exception passes.
-class TGuardUp {
- public:
-  TGuardUp() { WV()->Guard = 1; }
-  ~TGuardUp() { WV()->Guard = 0; }
-  TGuardUp(const TGuardUp&) = delete;
-  TGuardUp& operator=(const TGuardUp&) = delete;
-};
-
 QGroupBox* ValueBox(const char* name, TTrackBar*& bar, const char* barName, QSpinBox*& edit,
                     const char* editName, QWidget* parent) {
   auto* box = new QGroupBox(parent);
@@ -343,7 +334,7 @@ void TfrmImgOptions::btnOKClick() {
   const int item = imgOptScale->currentIndex();
   if (item >= 0 && item < ZoomItemCount) {
     // The main viewer is redrawn at the new zoom by the caller, once the dialog has closed.
-    const TGuardUp guard;
+    const TGuardRaised guard(wv);
     wv->SetScale(TDataModHead::ZoomOfItem(item));
   }
   if (TBaseVisualObject* cell = ImgOptionsView->CurrentObject) {

@@ -85,7 +85,9 @@ QSize FileImageSize(const QString& path) {
              : QSize();
 }
 
-// A stand-in pagereader in a folder of its own: a script, or a file that cannot be started.
+// A stand-in pagereader in a folder of its own: a script, or a file that cannot be started. Its
+// time-out for a page leaves a loaded machine ample time to start a shell; only a stand-in that
+// never answers waits for it.
 class TStandInWorker {
  public:
   explicit TStandInWorker(const QByteArray& body, bool executable = true) {
@@ -98,7 +100,7 @@ class TStandInWorker {
   TAssemblyOptions Options() const {
     TAssemblyOptions options;
     options.Worker.ProgramDir = Dir.path();
-    options.Worker.PageTimeoutMs = 500;
+    options.Worker.PageTimeoutMs = 10'000;
     return options;
   }
   QTemporaryDir Dir;

@@ -508,21 +508,22 @@ TEST_F(AssemblyTest, AnEarlyEndKeepsTheFinishedPagesAndTidiesUp) {
     ASSERT_TRUE(QFile::rename(moved, Files + "world.png"));
     expectEnd(1, "", "Cannot read the page file \"" + Files + "world.png\"");
   }
-  // TIFF pages with JPEG compression that the renderer refuses to write (it says so itself):
-  // the run stops at the first page; at the depths it writes, both pages are made.
+  // TIFF pages with JPEG compression, which the renderer refuses to write at 1, 4 and 32 bits
+  // (it says so itself): the run stops at the first page. At 8 and 24 bits both pages are made.
   WV->AssemblyParams->format_out = 2;
   WV->AssemblyParams->tiff_press = 4;
-  int refused = 0;
-  for (uint8_t depth = 0; depth <= 4; ++depth) {
-    SCOPED_TRACE(depth);
-    WV->AssemblyParams->tiff_pix = depth;
+  const struct {
+    uint8_t Pix;
+    int Bits;
+    bool Refused;
+  } depths[] = {{0, 1, true}, {1, 4, true}, {2, 8, false}, {3, 24, false}, {4, 32, true}};
+  for (const auto& d : depths) {
+    SCOPED_TRACE(QString("%1 bits").arg(d.Bits).toStdString());
+    WV->AssemblyParams->tiff_pix = d.Pix;
     Edit();
-    const bool refusedHere = !Dialogs.Messages.isEmpty();
-    refused += refusedHere;
-    expectEnd(refusedHere ? 0 : 2,
-              refusedHere ? "The format is not supported. Change compression settings." : "", "");
+    expectEnd(d.Refused ? 0 : 2,
+              d.Refused ? "The format is not supported. Change compression settings." : "", "");
   }
-  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "ProgramTest.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
+#include "TestWait.h"
 #include "dmHead.h"
 #include "footer.h"
 #include "frmMain.h"
@@ -179,8 +180,10 @@ class AssemblyTest : public ProgramTest {
     }
   }
 
-  // Lets the result list's preview timer show the selected result page.
-  void WaitForPreview() { QTest::qWait(150); }
+  // Lets the gallery's preview timers show the selected page or result page.
+  void WaitForPreview() {
+    EXPECT_TRUE(WaitForTimers({Gallery()->tmrUpdatePreview, Gallery()->tmrUpdatePreviewAssebly}));
+  }
 
   TTestHome Home;
   TRecordingDialogs Dialogs;

@@ -17,6 +17,7 @@
 #include "ProgramTest.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
+#include "TestWait.h"
 #include "dmHead.h"
 #include "frmMain.h"
 #include "imagegalleryf.h"
@@ -476,7 +477,8 @@ TEST_F(ImgOptionsTest, OkAfterAZoomChoiceSetsTheViewersZoomAndTheMenuCheck) {
 
 TEST_F(ImgOptionsTest, ADoubleClickOpensTheDialogOnTheClickedPage) {
   ImportPages(3);
-  QTest::qWait(150);  // the import's own selection has been previewed
+  // The import's own selection has been previewed.
+  ASSERT_TRUE(WaitForTimers({Gallery->tmrUpdatePreview, Gallery->tmrUpdatePreviewAssebly}));
   ASSERT_EQ(Head->mdImages->Cur().id, 3);
   TGalleryListView* list = Gallery->ListView1;
   list->scrollToTop();

@@ -1,9 +1,5 @@
 #include "WriterTesting.h"
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
@@ -105,26 +101,6 @@ QStringList HiddenFilesIn(const QString& folder) {
   for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name))
     if (name.startsWith('.')) hidden << name;
   return hidden;
-}
-
-TNoDacOverride::TNoDacOverride() {
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[2]{};
-  if (syscall(SYS_capget, &header, data) != 0) return;
-  FSaved[0] = data[0].effective;
-  FSaved[1] = data[1].effective;
-  data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-  FDropped = syscall(SYS_capset, &header, data) == 0;
-}
-
-TNoDacOverride::~TNoDacOverride() {
-  if (!FDropped) return;
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[2]{};
-  if (syscall(SYS_capget, &header, data) != 0) return;
-  data[0].effective = FSaved[0];
-  data[1].effective = FSaved[1];
-  syscall(SYS_capset, &header, data);
 }
 
 TCodeModuleSteps WriterTest::Steps() const {

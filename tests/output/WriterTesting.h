@@ -43,18 +43,6 @@ QImage RenderPdfPage(const QString& pdf, int page, bool grey);
 QStringList FilesIn(const QString& folder);
 QStringList HiddenFilesIn(const QString& folder);
 
-// Takes the effective right of the root user to write into any folder away from this thread for
-// its lifetime, so that a folder without write permission refuses files as it does for others.
-class TNoDacOverride {
- public:
-  TNoDacOverride();
-  ~TNoDacOverride();
-
- private:
-  bool FDropped = false;
-  unsigned FSaved[2] = {0, 0};
-};
-
 class WriterTest : public ProgramTest {
  protected:
   // The program's start-up steps: the footer and the operations of the intake and the output.

@@ -36,25 +36,6 @@
 
 namespace {
 
-// Runs an action on the modal dialog of class T as soon as its modal loop runs; a dialog that
-// never comes is a failure, and another modal dialog is rejected so that no test hangs.
-template <class T>
-void WhenModal(std::function<void(T*)> act, int tries = 200) {
-  QTimer::singleShot(10, [act, tries] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* d = qobject_cast<T*>(modal)) {
-      act(d);
-    } else if (modal) {
-      ADD_FAILURE() << "another dialog: " << modal->objectName().toStdString();
-      if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
-    } else if (tries > 0) {
-      WhenModal<T>(act, tries - 1);
-    } else {
-      ADD_FAILURE() << "the dialog did not open";
-    }
-  });
-}
-
 // Chooses a list item as the user does.
 void Choose(QComboBox* list, const QString& text) {
   const int i = list->findText(text);

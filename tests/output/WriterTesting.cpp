@@ -216,20 +216,13 @@ QStringList WriterTest::Assemble() {
 }
 
 void WriterTest::AnswerSaveAs(std::function<void(TfrmSaveAs&)> choose, bool ok) {
-  AnswerSaveAsWithin(std::move(choose), ok, 1000);
-}
-
-void WriterTest::AnswerSaveAsWithin(std::function<void(TfrmSaveAs&)> choose, bool ok, int tries) {
-  QTimer::singleShot(0, FAnswers.get(), [this, choose, ok, tries] {
-    auto* dialog = qobject_cast<TfrmSaveAs*>(QApplication::activeModalWidget());
-    if (!dialog) {
-      if (tries > 0) AnswerSaveAsWithin(choose, ok, tries - 1);  // not on show yet
-      return;
-    }
-    ++SaveAsShown;
-    if (choose) choose(*dialog);
-    (ok ? dialog->btnSaveOk : dialog->btnSaveCancel)->click();
-  });
+  WhenModal<TfrmSaveAs>(
+      [this, choose, ok](TfrmSaveAs* dialog) {
+        ++SaveAsShown;
+        if (choose) choose(*dialog);
+        (ok ? dialog->btnSaveOk : dialog->btnSaveCancel)->click();
+      },
+      FAnswers.get(), TIfNoDialog::Ignore);
 }
 
 void WriterTest::ExpectFooterIdle() {

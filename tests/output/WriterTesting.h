@@ -57,8 +57,8 @@ class WriterTest : public ProgramTest {
   // mdAssembly. Answers the result page files.
   QStringList Assemble();
   // Answers the next save-as dialog: `choose` sets its controls, then OK (or Cancel) is pressed.
+  // No dialog comes for an action that ends before it (no pages): the answer is then dropped.
   void AnswerSaveAs(std::function<void(TfrmSaveAs&)> choose = nullptr, bool ok = true);
-  void AnswerSaveAsWithin(std::function<void(TfrmSaveAs&)> choose, bool ok, int tries);
   // The footer is idle: bar hidden at 0, panel 4 showing text.
   void ExpectFooterIdle();
 

@@ -20,6 +20,7 @@
 
 #include "FreeImageQt.h"
 #include "OutputTestSteps.h"
+#include "TestDialogs.h"
 #include "dmHead.h"
 #include "saveasfrm.h"
 #include "uApplication.h"
@@ -73,12 +74,7 @@ QImage DocumentPage(int seed) {
 }
 
 void AnswerSaveAs(bool oneFile) {
-  QTimer::singleShot(0, [oneFile] {
-    auto* dialog = qobject_cast<TfrmSaveAs*>(QApplication::activeModalWidget());
-    if (!dialog) {
-      AnswerSaveAs(oneFile);
-      return;
-    }
+  WhenModal<TfrmSaveAs>([oneFile](TfrmSaveAs* dialog) {
     (oneFile ? dialog->rbt0 : dialog->rbt1)->setChecked(true);
     dialog->btnSaveOk->click();
   });

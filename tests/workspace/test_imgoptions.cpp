@@ -85,13 +85,8 @@ class ImgOptionsTest : public ProgramTest {
   }
   // Runs `act` on the next image settings dialog once it is on show; a dialog that `act` left
   // open is then cancelled, so a failed expectation never leaves the test waiting.
-  void Answer(std::function<void(TfrmImgOptions*)> act, int tries = 500) {
-    QTimer::singleShot(0, [this, act, tries] {
-      auto* d = qobject_cast<TfrmImgOptions*>(QApplication::activeModalWidget());
-      if (!d) {
-        if (tries > 0) Answer(act, tries - 1);
-        return;
-      }
+  void Answer(std::function<void(TfrmImgOptions*)> act) {
+    WhenModal<TfrmImgOptions>([this, act](TfrmImgOptions* d) {
       ++Opened;
       FoundByName = Application && Application->FindComponent("frmImgOptions") == d;
       Seen = d;

@@ -13,6 +13,7 @@
 #include "CustomTypes.h"
 #include "FreeImageQt.h"
 #include "OutputTestSteps.h"
+#include "ResultPages.h"
 #include "dmHead.h"
 #include "footer.h"
 #include "saveasfrm.h"
@@ -181,37 +182,8 @@ int WriterTest::AddPage(const QString& name, const QImage& picture, int dpi) {
 }
 
 QStringList WriterTest::Assemble() {
-  TImagesTable* images = DataModHead->mdImages;
-  TAssemblyTable* results = DataModHead->mdAssembly;
-  WV->OutputExt.clear();
-  WV->AssemblyCounter = 0;
-  DeleteImageFiles(WV->AssemblyDir);
-  if (results->Active()) results->Close();
   QStringList files;
-  int n = 0;
-  for (const QString& id : WV->SelectedIds) {
-    EXPECT_TRUE(images->LocateId(id.toInt()));
-    const TImageRecord page = images->Cur();
-    WV->SetBrightness(page.brightness);
-    WV->SetContrast(page.contrast);
-    WV->SetRotate(page.Rotate);
-    TResizeResult result;
-    EXPECT_TRUE(RenderAssemblyPage(WV, result, page.image_path, page.MultiIndex, page.img_height,
-                                   page.img_width, page.pos_x, page.pos_y, page.pos1_x, page.pos1_y,
-                                   page.img_dpi, ++n));
-    results->Append();
-    TAssemblyRecord& r = results->Buf();
-    r.num = n;
-    r.name_img = WV->AssemblyParams->PageFileName;
-    r.image_path = WV->AssemblyDir + r.name_img;
-    r.kod_img = page.id;
-    r.img_width = result.Width;
-    r.img_height = result.Height;
-    r.img_dpi = WV->OutputDpi;
-    r.id = ++WV->AssemblyCounter;
-    results->Post();
-    files << r.image_path;
-  }
+  EXPECT_TRUE(AssembleSelectedPages(WV, files));
   return files;
 }
 

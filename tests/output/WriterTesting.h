@@ -54,7 +54,7 @@ class WriterTest : public ProgramTest {
   // picture at dpi, its crop frame the whole page; its id joins SelectedIds. Answers the id.
   int AddPage(const QString& name, const QImage& picture, int dpi);
   // Renders the selected pages as the assembly does in Edit mode and records them in
-  // mdAssembly. Answers the result page files.
+  // mdAssembly (AssembleSelectedPages). Answers the result page files.
   QStringList Assemble();
   // Answers the next save-as dialog: `choose` sets its controls, then OK (or Cancel) is pressed.
   // No dialog comes for an action that ends before it (no pages): the answer is then dropped.

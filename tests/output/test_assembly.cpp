@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "FreeImageQt.h"
+#include "HostilePages.h"
 #include "OcrTestPages.h"
 #include "OutputTestSteps.h"
 #include "ProgramTest.h"
@@ -71,13 +72,7 @@ TCodeModuleSteps AssemblySteps() {
 // A page image of one colour with the given resolution, written by FreeImage.
 void WritePage(const QString& path, FREE_IMAGE_FORMAT fif, int w, int h, int dpi = 96,
                QColor colour = QColor(40, 90, 160)) {
-  QImage image(w, h, QImage::Format_RGB888);
-  image.fill(colour);
-  const int dpm = int(std::nearbyint(dpi / 0.0254));
-  image.setDotsPerMeterX(dpm);
-  image.setDotsPerMeterY(dpm);
-  const TFreeImageBitmap dib = QImageToFreeImage(image);
-  ASSERT_TRUE(FreeImage_Save(fif, dib.get(), QFile::encodeName(path).constData(), 0));
+  ASSERT_TRUE(WritePageFile(path, fif, OneColourPicture(w, h, colour), dpi));
 }
 
 QSize FileImageSize(const QString& path) {

@@ -58,6 +58,12 @@ TTestLangFolder::~TTestLangFolder() {
   SetProgramLangFolder(QString());
 }
 
+QString TTestLangFolder::Write(const QString& code, const QByteArray& text) const {
+  const QString path = Path() + "language." + code;
+  WriteFile(path, text);
+  return path;
+}
+
 void WriteFile(const QString& path, const QByteArray& data) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile f(path);

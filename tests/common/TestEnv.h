@@ -50,6 +50,8 @@ class TTestLangFolder {
   ~TTestLangFolder();
   // The folder, with a trailing "/".
   QString Path() const { return FDir.path() + "/"; }
+  // Writes the language file "language.<code>" of the folder with these bytes; answers its path.
+  QString Write(const QString& code, const QByteArray& text) const;
 
  private:
   QTemporaryDir FDir;

@@ -62,6 +62,25 @@ TEST_F(Dictionary, BuiltInTableHasEveryBlockAndNoEmptyText) {
   EXPECT_EQ(LanguageCodes->Value("EN"), "English");
 }
 
+// Without a dictionary every key reads the built-in text that the default dictionary gives it,
+// in any letter case; with one, the dictionary's text.
+TEST_F(Dictionary, BuiltInTextsWithoutADictionary) {
+  TSettingsList table;
+  for (const QString& line : BuiltInDictionaryLines()) table.AddLine(line);
+  FreeDictionaries();
+  for (const QString& line : table.Lines()) {
+    const QString key = line.left(line.indexOf('='));
+    EXPECT_EQ(UiTextOrBuiltIn(key), table.Value(key)) << key.toStdString();
+    EXPECT_EQ(UiTextOrBuiltIn(key.toUpper()), table.Value(key)) << key.toStdString();
+  }
+  EXPECT_EQ(UiTextOrBuiltIn("msgunknownerror"), "Unknown error");
+  EXPECT_EQ(UiTextOrBuiltIn("noSuchKey"), "");
+  EXPECT_EQ(UiTextOrBuiltIn("msgUnknown"), "");  // a key's beginning is not the key
+  CreateDictionaries();
+  UiDictionary->SetValue("msgUnknownError", "Unbekannter Fehler");
+  EXPECT_EQ(UiTextOrBuiltIn("msgUnknownError"), "Unbekannter Fehler");
+}
+
 TEST_F(Dictionary, LanguageFilePathIgnoresCaseAndIsEmptyForUnknownNames) {
   for (const char* name : {"english", "English", "ENGLISH"})
     EXPECT_EQ(LanguageFilePath(name), FLang.Path() + "language.en");

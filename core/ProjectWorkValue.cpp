@@ -236,7 +236,7 @@ template <class F>
 void TmdSkaloWorkValue::WriteCurrentPage(F write) {
   if (!HasPages()) return;
   TImagesTable* t = Pages();
-  Guard = 1;
+  const TGuardRaised guard(this);
   t->DisableControls();
   try {
     t->Edit();
@@ -245,11 +245,9 @@ void TmdSkaloWorkValue::WriteCurrentPage(F write) {
   } catch (...) {
     t->Cancel();
     t->EnableControls();
-    Guard = 0;
     throw;
   }
   t->EnableControls();
-  Guard = 0;
 }
 
 int32_t TmdSkaloWorkValue::GetRotate() { return HasPages() ? Pages()->Cur().Rotate : 0; }

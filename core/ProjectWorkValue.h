@@ -136,6 +136,27 @@ class TSkaloWorkValue {
   bool ParamsReadable = true;
 };
 
+// Raises the work value's Guard for the life of the object. When it ends, also when an exception
+// passes, the plain flag is lowered to 0 (Lower), or given back what it was before (Restore: for
+// code that may run while a caller holds the guard). Does nothing without a work value.
+class TGuardRaised {
+ public:
+  enum TEnd { Lower, Restore };
+  explicit TGuardRaised(TSkaloWorkValue* wv, TEnd end = Lower)
+      : FWv(wv), FAtEnd(wv && end == Restore ? wv->Guard : 0) {
+    if (FWv) FWv->Guard = 1;
+  }
+  ~TGuardRaised() {
+    if (FWv) FWv->Guard = FAtEnd;
+  }
+  TGuardRaised(const TGuardRaised&) = delete;
+  TGuardRaised& operator=(const TGuardRaised&) = delete;
+
+ private:
+  TSkaloWorkValue* FWv;
+  uint8_t FAtEnd;
+};
+
 // The operations of the later subsystems that the work value offers. The program block installs
 // them at start; one that is not installed does nothing.
 struct TWorkValueOperations {

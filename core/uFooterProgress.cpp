@@ -1,6 +1,7 @@
 #include "uFooterProgress.h"
 
 #include <QProgressBar>
+#include <algorithm>
 
 #include "ProjectWorkValue.h"
 #include "footer.h"
@@ -21,12 +22,27 @@ void TFooterProgress::Start(int maximum) {
 
 void TFooterProgress::SetPosition(int position) {
   if (!FShown) return;
-  if (QProgressBar* bar = FWv->ProgressBar) bar->setValue(position);
+  if (QProgressBar* bar = FWv->ProgressBar)
+    bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+  Broadcast<TFooterWindow_Refresh>();
+}
+
+void TFooterProgress::Advance() {
+  if (!FShown) return;
+  if (QProgressBar* bar = FWv->ProgressBar) SetPosition(bar->value() + 1);
+}
+
+void TFooterProgress::AddToMaximum(int n) {
+  if (!FShown) return;
+  if (QProgressBar* bar = FWv->ProgressBar) bar->setMaximum(bar->maximum() + n);
   Broadcast<TFooterWindow_Refresh>();
 }
 
 void TFooterProgress::Reset() {
-  if (!FShown) return;
+  if (FShown) Hide();
+}
+
+void TFooterProgress::Hide() {
   FShown = false;
   HideFooterProgress(FWv);
 }

@@ -13,11 +13,18 @@ class TFooterProgress {
   TFooterProgress(const TFooterProgress&) = delete;
   TFooterProgress& operator=(const TFooterProgress&) = delete;
 
-  // Shows the bar at 0 with the range 0..maximum.
+  // Shows the bar at 0 with the range 0..maximum (again at 0 when it is shown already).
   void Start(int maximum);
+  // Moves the bar, kept within its range; nothing when it is not shown.
   void SetPosition(int position);
+  // One step on; nothing when the bar is not shown.
+  void Advance();
+  // Widens the range by n steps; nothing when the bar is not shown.
+  void AddToMaximum(int n);
   // Hides the bar at 0 and gives panel 4 its text back; nothing when it is not shown.
   void Reset();
+  // Hides the bar at 0 and gives panel 4 its text back, also when another writer showed it.
+  void Hide();
 
  private:
   TSkaloWorkValue* FWv;

@@ -8,18 +8,6 @@
 
 namespace {
 
-// Raises WorkValue.Guard for its lifetime, also when an exception leaves early.
-class TGuardRaised {
- public:
-  explicit TGuardRaised(TmdSkaloWorkValue* wv) : FWorkValue(wv) { FWorkValue->Guard = 1; }
-  ~TGuardRaised() { FWorkValue->Guard = 0; }
-  TGuardRaised(const TGuardRaised&) = delete;
-  TGuardRaised& operator=(const TGuardRaised&) = delete;
-
- private:
-  TmdSkaloWorkValue* FWorkValue;
-};
-
 template <class Table>
 void DeleteAllRecords(Table* table, TmdSkaloWorkValue* wv) {
   table->First();

@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPainter>
-#include <QProgressBar>
 #include <algorithm>
 #include <cmath>
 #include <thread>
@@ -12,12 +11,12 @@
 #include "CustomTypes.h"
 #include "FreeImageQt.h"
 #include "dmHead.h"
-#include "footer.h"
 #include "frmMain.h"
 #include "uBoxFilter.h"
 #include "uCommands.h"
 #include "uDialogs.h"
 #include "uDictionary.h"
+#include "uFooterProgress.h"
 #include "uPageFile.h"
 #include "uPdfImport.h"
 #include "uReadAhead.h"
@@ -39,47 +38,6 @@ struct TPageFacts {
   int32_t Dpi = 0;
 };
 
-// The footer's progress bar and status panel during an import from the dialog.
-class TImportProgress {
- public:
-  TImportProgress(TmdSkaloWorkValue* wv, bool shown) : FWv(wv), FShown(shown) {}
-
-  void Start(int files) {
-    if (FShown) ShowFooterProgress(FWv, files);
-  }
-  void SetPosition(int position) {
-    if (!FShown) return;
-    if (QProgressBar* bar = FWv->ProgressBar) bar->setValue(std::min(position, bar->maximum()));
-    Broadcast<TFooterWindow_Refresh>();
-  }
-  void Advance() {
-    if (FShown && FWv->ProgressBar) SetPosition(FWv->ProgressBar->value() + 1);
-  }
-  void AddToMaximum(int n) {
-    if (!FShown) return;
-    if (QProgressBar* bar = FWv->ProgressBar) bar->setMaximum(bar->maximum() + n);
-    Broadcast<TFooterWindow_Refresh>();
-  }
-  // Hides the bar and gives the panel its text back; in both modes, also after an error.
-  void Finish() { HideFooterProgress(FWv); }
-
- private:
-  TmdSkaloWorkValue* FWv;
-  bool FShown;
-};
-
-// Raises the guard for its lifetime.
-class TGuard {
- public:
-  explicit TGuard(TmdSkaloWorkValue* wv) : FWv(wv) { FWv->Guard = 1; }
-  ~TGuard() { FWv->Guard = 0; }
-  TGuard(const TGuard&) = delete;
-  TGuard& operator=(const TGuard&) = delete;
-
- private:
-  TmdSkaloWorkValue* FWv;
-};
-
 class TPageImporter {
  public:
   explicit TPageImporter(TmdSkaloWorkValue* wv) : FWv(wv) {}
@@ -92,7 +50,7 @@ class TPageImporter {
     TDrawCurrentImage().GetImageRectMMFromSize(frame, facts.Width, facts.Height, facts.Dpi,
                                                facts.Dpi, FWv->FieldCrop);
     {
-      TGuard guard(FWv);
+      TGuardRaised guard(FWv);
       table->DisableControls();
       const int count = table->RecordCount();
       table->Append();
@@ -214,10 +172,11 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
     od->Files << wv->ScanFilePath;
   }
 
-  TImportProgress progress(wv, mode == 1);
+  // The bar is shown for files chosen in the dialog only, and hidden at the end in every mode.
+  TFooterProgress progress(wv);
   TPageImporter importer(wv);
   QStringList unreadable;
-  progress.Start(int(od->Files.size()));
+  if (mode == 1) progress.Start(int(od->Files.size()));
   ScreenPixelsPerInch();  // seen on this thread, for the pages decoded on worker threads
   try {
     // Every PDF of the selection is rasterised before the first page record is made. Each page's
@@ -235,7 +194,7 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
     od->Files = ExpandPdfFiles(od->Files, wv->ScanDocsDir, wv->PdfRasterDpi, programDir, hooks);
 
     {
-      TGuard guard(wv);
+      TGuardRaised guard(wv);
       DataModHead->dsImages->DataSet = nullptr;
     }
     DataModHead->mdImages->Open();
@@ -295,9 +254,9 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
       }
     }
   } catch (...) {
-    progress.Finish();
+    progress.Hide();
     if (importer.LastId > 0 || DataModHead->mdImages->Active()) {
-      TGuard guard(wv);
+      TGuardRaised guard(wv);
       if (importer.LastId > 0) DataModHead->mdImages->LocateId(importer.LastId);
       DataModHead->dsImages->DataSet = DataModHead->mdImages;
     }
@@ -308,9 +267,9 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
     throw;
   }
 
-  progress.Finish();
+  progress.Hide();
   {
-    TGuard guard(wv);
+    TGuardRaised guard(wv);
     DataModHead->mdImages->First();
     if (importer.LastId > 0) DataModHead->mdImages->LocateId(importer.LastId);
     DataModHead->dsImages->DataSet = DataModHead->mdImages;

@@ -56,8 +56,12 @@ bool OcrWorkerExists(const TOcrWorkerOptions& options) {
   return QFileInfo(OcrWorkerFolder(options) + "pagereader").isFile();  // links followed
 }
 
+QString OcrWorkerMissingText(const TOcrWorkerOptions& options) {
+  return "File " + OcrWorkerFolder(options) + " pagereader" + " not found!";
+}
+
 void ShowOcrWorkerMissing(const TOcrWorkerOptions& options) {
-  ShowMessage("File " + OcrWorkerFolder(options) + " pagereader" + " not found!");
+  ShowMessage(OcrWorkerMissingText(options));
 }
 
 TOcrWorkerRun CallOcrWorker(const QString& command, const QString& arg2, const QString& arg3,

@@ -34,7 +34,9 @@ struct TOcrWorkerRun {
 QString OcrWorkerFolder(const TOcrWorkerOptions& options = {});
 // True when a file named pagereader is in that folder (links followed).
 bool OcrWorkerExists(const TOcrWorkerOptions& options = {});
-// Shows "File <folder> pagereader not found!".
+// "File <folder> pagereader not found!".
+QString OcrWorkerMissingText(const TOcrWorkerOptions& options = {});
+// Shows OcrWorkerMissingText.
 void ShowOcrWorkerMissing(const TOcrWorkerOptions& options = {});
 
 // Runs pagereader with exactly these three arguments (empty strings included), the caller's

@@ -61,17 +61,6 @@ QToolButton* NewButton(const char* name, const QString& text, QWidget* parent) {
   return button;
 }
 
-// Raises WorkValue->Guard for a scope and puts back what was there.
-class TGuardScope {
- public:
-  explicit TGuardScope(TmdSkaloWorkValue* wv) : FWorkValue(wv), FOld(wv->Guard) { wv->Guard = 1; }
-  ~TGuardScope() { FWorkValue->Guard = FOld; }
-
- private:
-  TmdSkaloWorkValue* FWorkValue;
-  uint8_t FOld;
-};
-
 }  // namespace
 
 void SetFolderChooser(TFolderChooser chooser) {
@@ -230,7 +219,8 @@ void TfrmSaveAs::FormCreate() {
     if (wv.ExportLossless) {
       lbJpgQuality->setVisible(false);
       cbJpgQuality->setVisible(false);
-      TGuardScope guard(FWorkValue);  // shown only; the chosen quality stays
+      TGuardRaised guard(FWorkValue,
+                         TGuardRaised::Restore);  // shown only; the chosen quality stays
       cbJpgQuality->setCurrentIndex(0);
     }
   }
@@ -263,7 +253,7 @@ void TfrmSaveAs::GoLocalize() {
   cbSaveUseNumberPagesValuesFileName->setText(UiText("cbSaveUseNumberPagesValuesFileName"));
 
   // Refilling the list moves its selection; that is no choice of the user.
-  TGuardScope guard(FWorkValue);
+  TGuardRaised guard(FWorkValue, TGuardRaised::Restore);
   cbJpgQuality->clear();
   for (const char* key : kQualityKeys) cbJpgQuality->addItem(UiText(key));
   cbJpgQuality->setCurrentIndex(FWorkValue->AssemblyParams->PdfJpegQuality);

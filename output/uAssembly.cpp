@@ -1,7 +1,5 @@
 #include "uAssembly.h"
 
-#include <QProgressBar>
-#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -9,7 +7,6 @@
 #include "CustomTypes.h"
 #include "FreeImageQt.h"
 #include "dmHead.h"
-#include "footer.h"
 #include "frmMain.h"
 #include "ocrpage.h"
 #include "tesseractocr.h"
@@ -17,6 +14,7 @@
 #include "uDialogs.h"
 #include "uDictionary.h"
 #include "uErrors.h"
+#include "uFooterProgress.h"
 #include "uImport.h"
 #include "uPageFile.h"
 #include "uPageRenderer.h"
@@ -24,7 +22,6 @@
 
 namespace {
 
-constexpr int32_t kOcrPageDpi = 200;
 constexpr int kOcrProgressRange = 100;
 // Source pages read ahead of the one being rendered: decoding a page takes less time than
 // scaling, writing and listing one, so one page ahead keeps the renderer busy, and holds only
@@ -74,7 +71,8 @@ class TAssemblyRun {
       : FWv(wv),
         FOptions(options),
         FPages(DataModHead->mdImages),
-        FResults(DataModHead->mdAssembly) {}
+        FResults(DataModHead->mdAssembly),
+        FProgress(wv) {}
 
   void Execute() {
     FWv->OcrTextOffset = 0;
@@ -86,7 +84,7 @@ class TAssemblyRun {
       return;
     }
     EmptyResult();
-    ShowProgress(int(ids.size()));
+    FProgress.Start(int(ids.size()));
     FWv->OcrText.clear();
     try {
       ReadAhead(ids);
@@ -145,47 +143,37 @@ class TAssemblyRun {
     Broadcast<TImageen_ClearImageAssembly>();
   }
 
-  void ShowProgress(int maximum) { ShowFooterProgress(FWv, maximum); }
-
-  void SetProgress(int position) {
-    if (QProgressBar* bar = FWv->ProgressBar)
-      bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
-    Broadcast<TFooterWindow_Refresh>();
-  }
-
-  void HideProgress() { HideFooterProgress(FWv); }
-
-  // Run step 6, also after an early end that left result pages.
+  // Run step 6, also after an early end that left result pages. The bar goes also when the
+  // broadcast or the message throws (FProgress resets it as the run ends).
   void ShowResult() {
     Broadcast<TSelectItemGlobalCounterAssembly>();
     SendMainMessage(UM_SHOW_GALLERY_PAGE, 1);
-    HideProgress();
+    FProgress.Reset();
   }
 
   void EndEarly() {
     FReadAhead.reset();
-    if (FRecordBegun) {
-      // A page already in the result list keeps its record (it is complete by then); any other
-      // record begun is dropped, and the counter goes back with it.
+    if (FResults->State() == TDataSet::dsInsert) {
+      // A page already in the result list keeps its record (it is complete by then, and counted);
+      // any other record begun is dropped, and it was not counted yet.
       if (FListed) {
         FResults->Post();
       } else {
         FResults->Cancel();
-        FWv->AssemblyCounter = FCounterBefore;
       }
     }
-    FRecordBegun = FListed = false;
-    FWv->Guard = 0;
+    FListed = false;
+    FGuard.reset();
     if (FWv->AssemblyCounter > 0) {
       ShowResult();
     } else {
-      HideProgress();
+      FProgress.Reset();
     }
   }
 
   // Run step 5 for page n, the ticked page with the id text entry.
   void BuildPage(const QString& entry, int32_t n) {
-    SetProgress(FWv->AssemblyCounter - 1);
+    FProgress.SetPosition(FWv->AssemblyCounter - 1);
     bool ok = false;
     const int id = entry.toInt(&ok);
     if (!ok) throw EConvertError("\"" + entry + "\" is not a valid integer value");
@@ -211,10 +199,8 @@ class TAssemblyRun {
     }
     const QString name = FWv->AssemblyParams->PageFileName;
 
-    FWv->Guard = 1;
+    FGuard.emplace(FWv);
     FResults->Append();  // opens the table when it is closed
-    FRecordBegun = true;
-    FCounterBefore = FWv->AssemblyCounter;
     std::optional<TOcrTextRange> range;
     if (ocr) range = RecognizePage(source, n, FWv->AssemblyDir + name);
 
@@ -239,16 +225,16 @@ class TAssemblyRun {
     }
     const QImage thumbnail = Thumbnail(r.image_path);
     r.id = FWv->AssemblyCounter + 1;
-    FWv->AssemblyCounter = r.id;
 
-    // The thumbnail of the result page with id k is image k - 1.
+    // The thumbnail of the result page with id k is image k - 1; the page counts once it is listed.
     DataModHead->imgAssembly->Add(thumbnail);
+    FWv->AssemblyCounter = r.id;
     FListed = true;
     Broadcast<TImageen_AppendImageAssembly>();
 
     FResults->Post();
-    FRecordBegun = FListed = false;
-    FWv->Guard = 0;
+    FListed = false;
+    FGuard.reset();
     FPages->Next();
   }
 
@@ -260,7 +246,7 @@ class TAssemblyRun {
   // Recognition of one page: its text appended, or nothing when the page gets no text.
   std::optional<TOcrTextRange> RecognizePage(const TImageRecord& source, int32_t n,
                                              const QString& imagePath) {
-    ShowProgress(kOcrProgressRange);
+    FProgress.Start(kOcrProgressRange);
     const QChar engine = FWv->TesseractVersion.isEmpty() ? QChar() : FWv->TesseractVersion[0];
     std::optional<QString> text;
     if (engine == QLatin1Char('4')) {
@@ -270,15 +256,12 @@ class TAssemblyRun {
       text = RecognizePageFile(*tesseract, imagePath, FWv->OcrLanguage);
     }
     if (!text) return std::nullopt;
-    return AppendOcrText(FWv->OcrText, FWv->OcrTextOffset, *text);
+    return AppendOcrText(FWv->OcrText, FOcrTextLength, FWv->OcrTextOffset, *text);
   }
 
   // Engine version 4: the text from pagereader. It is missing when its file is not there; one
   // that cannot be started, or gives no answer, ends the run as well.
   QString RecognizeByWorker(const TImageRecord& source, int32_t n, const QString& imagePath) {
-    const TAssemblyStop missing{"File " + OcrWorkerFolder(FOptions.Worker) + " pagereader" +
-                                " not found!"};
-    if (!OcrWorkerExists(FOptions.Worker)) throw missing;
     const TOcrWorkerRun run =
         CallOcrWorker("getOCR4text", imagePath, FWv->OcrLanguage, FOptions.Worker);
     switch (run.Outcome) {
@@ -289,7 +272,7 @@ class TAssemblyRun {
                           UiText("msgOcrWorkerNotStarted")
                               .arg(OcrWorkerFolder(FOptions.Worker) + "pagereader", run.Error));
       case TOcrWorkerOutcome::Missing:
-        throw missing;
+        throw TAssemblyStop{OcrWorkerMissingText(FOptions.Worker)};
       case TOcrWorkerOutcome::NoAnswer:
         break;
     }
@@ -301,19 +284,23 @@ class TAssemblyRun {
   std::optional<TReadAhead<TSourcePage>> FReadAhead;
   TImagesTable* FPages;
   TAssemblyTable* FResults;
-  bool FRecordBegun = false;  // a record of mdAssembly is being appended
-  bool FListed = false;       // ... and its page is in the result list already
-  int32_t FCounterBefore = 0;
+  TFooterProgress FProgress;           // hidden when the run ends, on every path
+  std::optional<TGuardRaised> FGuard;  // raised while a result record is appended
+  bool FListed = false;        // the record being appended has its page in the result list already
+  int32_t FOcrTextLength = 0;  // of the text form of WorkValue->OcrText, emptied as the run starts
 };
 
 }  // namespace
 
-TOcrTextRange AppendOcrText(QStringList& lines, int32_t& offset, const QString& text) {
+TOcrTextRange AppendOcrText(QStringList& lines, int32_t& length, int32_t& offset,
+                            const QString& text) {
   // The text form ends with a break (or is empty), so the new text's lines follow the old ones.
-  lines << SplitLines(text + QLatin1Char('\n'));
+  const QStringList added = SplitLines(text + QLatin1Char('\n'));
+  lines << added;
+  length += TextFormLength(added);
   TOcrTextRange range;
   range.Start = offset;
-  range.Length = TextFormLength(lines) - 1 - offset;
+  range.Length = length - 1 - offset;
   offset += range.Length;
   return range;
 }

@@ -35,8 +35,10 @@ struct TOcrTextRange {
 // Appends the text of one page (CR LF, LF or lone CR line breaks) and one LF to the text form of
 // lines (every line followed by one LF), splits it into lines again and moves offset on: the page
 // covers Length code points from the old offset, and the offset becomes the new text form's
-// length minus one.
-TOcrTextRange AppendOcrText(QStringList& lines, int32_t& offset, const QString& text);
+// length minus one. `length` is the text form's length in code points, kept by the caller beside
+// lines (0 for none): only the new lines are counted into it.
+TOcrTextRange AppendOcrText(QStringList& lines, int32_t& length, int32_t& offset,
+                            const QString& text);
 
 // Installs BuildAssembly as the work value's operation (the program block calls this).
 void InstallAssemblyOperations();

@@ -19,8 +19,6 @@
 
 namespace {
 
-enum TOutputFormat : uint8_t { ofPng = 0, ofJpeg = 1, ofTiff = 2, ofBmp = 3 };
-
 // Puts back the output settings that the export's own rendering changes.
 class TKeepOutputSettings {
  public:
@@ -69,20 +67,15 @@ class TDocumentFile {
       FFile.Write(RtfHeader());
   }
   const QString& Target() const { return FFile.Target(); }
-  int Pages() const { return FPages; }
 
-  void AddLossless(FIBITMAP* page) {
-    FPdfDoc->AddLosslessPage(page);
-    ++FPages;
-  }
+  void AddLossless(FIBITMAP* page) { FPdfDoc->AddLosslessPage(page); }
   void AddJpeg(const TJpegPicture& jpeg, int32_t dpi) {
     if (FPdf) {
       FPdfDoc->AddJpegPage(jpeg);
     } else {
-      if (FPages > 0) FFile.Write(RtfPageBreak());
+      if (FRtfPages++ > 0) FFile.Write(RtfPageBreak());
       FFile.Write(RtfPageLine(jpeg, dpi));
     }
-    ++FPages;
   }
   void Commit() {
     if (FPdf)
@@ -96,56 +89,38 @@ class TDocumentFile {
   bool FPdf;
   TSaveTarget FFile;
   std::unique_ptr<TPdfWriter> FPdfDoc;
-  int FPages = 0;
+  int FRtfPages = 0;
 };
-
-// The colour depth of the page's palette is grey (every entry has equal red, green and blue).
-bool HasGreyPalette(FIBITMAP* page) {
-  const RGBQUAD* palette = FreeImage_GetPalette(page);
-  if (!palette) return false;
-  for (unsigned i = 0; i < FreeImage_GetColorsUsed(page); ++i)
-    if (palette[i].rgbRed != palette[i].rgbGreen || palette[i].rgbGreen != palette[i].rgbBlue)
-      return false;
-  return true;
-}
 
 }  // namespace
 
-void MapExportPixelMode(TSkaloWorkValue& wv) {
-  TAssemblyParams& ap = *wv.AssemblyParams;
-  wv.ExportLossless = 0;
+TExportPixelMode MapExportPixelMode(const TSkaloWorkValue& wv) {
+  const TAssemblyParams& ap = *wv.AssemblyParams;
+  TExportPixelMode mode{ap.bmp_pix, ap.bmp_treshold, 0};
   switch (ap.format_out) {
     case ofPng:
-      ap.bmp_pix = 3;
+      mode.Pix = 3;
       break;
     case ofJpeg:
-      if (ap.jpeg_pix == 0) ap.bmp_pix = 2;
-      if (ap.jpeg_pix == 1) ap.bmp_pix = 3;
+      if (ap.jpeg_pix == 0) mode.Pix = 2;
+      if (ap.jpeg_pix == 1) mode.Pix = 3;
       break;
     case ofTiff:
       if (ap.tiff_pix == 0) {
-        ap.bmp_pix = 0;
-        ap.bmp_treshold = ap.tiff_treshold;
-        wv.ExportLossless = 1;
+        mode.Pix = 0;
+        mode.Threshold = ap.tiff_treshold;
+        mode.Lossless = 1;
       } else if (ap.tiff_pix <= 4) {
-        ap.bmp_pix = ap.tiff_pix;
+        mode.Pix = ap.tiff_pix;
       }
       break;
     case ofBmp:
-      if (ap.bmp_pix == 0) wv.ExportLossless = 1;
+      if (ap.bmp_pix == 0) mode.Lossless = 1;
       break;
     default:
       break;
   }
-}
-
-void LearnExportLossless(TSkaloWorkValue& wv) {
-  TAssemblyParams& ap = *wv.AssemblyParams;
-  const uint8_t pix = ap.bmp_pix;
-  const int32_t threshold = ap.bmp_treshold;
-  MapExportPixelMode(wv);
-  ap.bmp_pix = pix;
-  ap.bmp_treshold = threshold;
+  return mode;
 }
 
 int ExportJpegQuality(int32_t pdfJpegQuality) {
@@ -168,20 +143,10 @@ TJpegPicture EncodeJpeg(FIBITMAP* page, int quality) {
     converted.reset(FreeImage_ConvertTo24Bits(page));
   }
   if (converted) source = converted.get();
-  struct TMemory {
-    FIMEMORY* M = FreeImage_OpenMemory();
-    ~TMemory() {
-      if (M) FreeImage_CloseMemory(M);
-    }
-  } memory;
-  if (!memory.M || !FreeImage_SaveToMemory(FIF_JPEG, source, memory.M, quality))
-    throw EExportError("The page could not be encoded as JPEG");
-  BYTE* data = nullptr;
-  DWORD size = 0;
-  if (!FreeImage_AcquireMemory(memory.M, &data, &size) || !data || size == 0)
-    throw EExportError("The page could not be encoded as JPEG");
+  const QByteArray bytes = SaveToBytes(FIF_JPEG, source, quality);
+  if (bytes.isEmpty()) throw EExportError("The page could not be encoded as JPEG");
   TJpegPicture jpeg;
-  jpeg.Bytes = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+  jpeg.Bytes = bytes;
   jpeg.Width = int(FreeImage_GetWidth(source));
   jpeg.Height = int(FreeImage_GetHeight(source));
   return jpeg;
@@ -206,7 +171,10 @@ void ExportDocument(TmdSkaloWorkValue* wv) {
   TImagesTable* images = DataModHead->mdImages;
   const TKeepOutputSettings keepSettings(ap);
   const TKeepCurrentPage keepPage(images);
-  MapExportPixelMode(*wv);
+  const TExportPixelMode mode = MapExportPixelMode(*wv);
+  ap.bmp_pix = mode.Pix;
+  ap.bmp_treshold = mode.Threshold;
+  wv->ExportLossless = mode.Lossless;
   ap.format_out = ofBmp;
 
   const bool oneFile = wv->OneFile != 0;

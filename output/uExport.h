@@ -32,13 +32,18 @@ class EExportError : public ESkaloError {
   explicit EExportError(const QString& message) : ESkaloError("EExportError", message) {}
 };
 
-// Derives bmp_pix (and bmp_treshold) and WorkValue->ExportLossless from the output format:
-// PNG 24 bits; JPEG 8 bits (grey) or 24 bits; TIFF the TIFF colour index, at 1 bit with the TIFF
-// threshold and lossless; BMP its own index, lossless at 1 bit.
-void MapExportPixelMode(TSkaloWorkValue& wv);
-// What the save-as dialog runs: ExportLossless as MapExportPixelMode gives it, the BMP colour
-// index and threshold left as they were.
-void LearnExportLossless(TSkaloWorkValue& wv);
+// How the export renders its pages: the BMP colour index (bmp_pix) and threshold (bmp_treshold)
+// of the pages and whether they are lossless (WorkValue->ExportLossless).
+struct TExportPixelMode {
+  uint8_t Pix = 0;
+  int32_t Threshold = 0;
+  uint8_t Lossless = 0;
+};
+// The export's pixel mode by the output format, changing nothing: PNG 24 bits; JPEG 8 bits
+// (grey) or 24 bits; TIFF the TIFF colour index, at 1 bit with the TIFF threshold and lossless;
+// BMP its own index, lossless at 1 bit. What the format does not set stays as bmp_pix and
+// bmp_treshold are. The export applies all of it; the save-as dialog learns only Lossless.
+TExportPixelMode MapExportPixelMode(const TSkaloWorkValue& wv);
 
 // The JPEG quality of a picture-quality index (75 for index 0 and for an index outside 0..5).
 int ExportJpegQuality(int32_t pdfJpegQuality);

@@ -13,5 +13,6 @@ void InstallOutputOperations() {
   wv->Operations.SaveTiffFiles = [wv] { SaveTiffFiles(wv); };
   wv->Operations.SaveOcrText = [wv] { SaveOcrText(wv); };
   // Opening the dialog learns whether the pages are lossless and changes no stored setting.
-  SetExportPixelMapper([](TmdSkaloWorkValue& value) { LearnExportLossless(value); });
+  SetExportPixelMapper(
+      [](TmdSkaloWorkValue& value) { value.ExportLossless = MapExportPixelMode(value).Lossless; });
 }

@@ -13,14 +13,13 @@
 #include "uDialogs.h"
 #include "uDictionary.h"
 #include "uPageFile.h"
+#include "uTiffPages.h"
 
 namespace {
 
 constexpr long double kMillimetresPerInch = 25.4L;
-constexpr int32_t kOcrPageDpi = 200;
 constexpr uint16_t kTagPhotometric = 262;
 
-enum TOutputFormat : uint8_t { ofPng = 0, ofJpeg = 1, ofTiff = 2, ofBmp = 3 };
 constexpr int32_t kTiffJpegCompression = 4;
 
 QString ResultPageName(int32_t pageNumber, const QString& ext) {
@@ -46,6 +45,19 @@ void WriteImage(FREE_IMAGE_FORMAT fif, FIBITMAP* dib, const QString& path, int f
   }
 }
 
+// Makes the 1-bit TIFF page just written at path read its 1-bits as black. A page that cannot be
+// patched would read inverted: it is removed and the render fails.
+void MarkWhiteIsZero(const QString& path) {
+  QString reason = "its header has no colour interpretation to rewrite";
+  try {
+    if (PatchTiffWhiteIsZero(path)) return;
+  } catch (const ETiffPatchError& e) {
+    reason = e.Message();
+  }
+  QFile::remove(path);
+  throw EPageRenderError(QString("Cannot write the result page file \"%1\": %2").arg(path, reason));
+}
+
 // The colour depth of a TIFF or BMP page by the colour index of the options panel: 0 one bit by
 // the threshold, 1 four, 2 eight, 3 twenty-four, 4 thirty-two bits. An index outside the list
 // gives an empty holder: the page is written as it is.
@@ -64,6 +76,12 @@ TFreeImageBitmap ConvertByColourIndex(FIBITMAP* page, uint8_t index, int32_t thr
     default:
       return TFreeImageBitmap();
   }
+}
+
+// The bits a pixel of a colour index of the options panel; 0 for an index outside the list.
+unsigned ColourIndexBpp(uint8_t index) {
+  static constexpr std::array<unsigned, 5> bpp = {1, 4, 8, 24, 32};
+  return index < bpp.size() ? bpp[index] : 0;
 }
 
 // The converted bitmap, or the page itself when there was no conversion; throws when a
@@ -216,11 +234,6 @@ TSourcePage ReadSourcePage(const QString& FileName, int32_t PageIndex) {
                      noSuchPage ? TDecodedPage() : file.Decode(tiff ? PageIndex : 0), noSuchPage};
 }
 
-void LoadSourcePage(const QString& FileName, int32_t PageIndex, QImage& Dst) {
-  const TSourcePage source = ReadSourcePage(FileName, PageIndex);
-  Dst = DecodedPage(FileName, CheckedSourcePage(source).Bitmap());
-}
-
 bool SavePageFile(TSkaloWorkValue* wv, FIBITMAP* Page, int32_t PageNumber) {
   TAssemblyParams& ap = *wv->AssemblyParams;
   QString name, ext;
@@ -244,9 +257,7 @@ bool SavePageFile(TSkaloWorkValue* wv, FIBITMAP* Page, int32_t PageNumber) {
       break;
     }
     case ofTiff: {
-      // The image library writes JPEG inside TIFF only at 8 and 24 bits; at other depths it
-      // would silently write another compression.
-      if (ap.tiff_press == kTiffJpegCompression && ap.tiff_pix != 2 && ap.tiff_pix != 3) {
+      if (ap.tiff_press == kTiffJpegCompression && !TiffJpegAllowed(ColourIndexBpp(ap.tiff_pix))) {
         ShowMessage(UiText("msgFormatNotSupported"));
         return false;
       }
@@ -259,7 +270,7 @@ bool SavePageFile(TSkaloWorkValue* wv, FIBITMAP* Page, int32_t PageNumber) {
       name = ResultPageName(PageNumber, ext);
       const QString path = InFolder(wv->AssemblyDir, name);
       WriteImage(FIF_TIFF, out, path, TiffCompressionFlag(ap.tiff_press));
-      if (ap.tiff_pix == 0) PatchTiffWhiteIsZero(path);
+      if (ap.tiff_pix == 0) MarkWhiteIsZero(path);
       break;
     }
     case ofBmp: {

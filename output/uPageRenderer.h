@@ -18,7 +18,6 @@
 
 #include <FreeImage.h>
 
-#include <QImage>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -27,6 +26,12 @@
 #include "uPageFile.h"
 
 class TSkaloWorkValue;
+
+// The output formats of TAssemblyParams::format_out.
+enum TOutputFormat : uint8_t { ofPng = 0, ofJpeg = 1, ofTiff = 2, ofBmp = 3 };
+
+// The resolution stored in the grey page for the text recognition (RenderOcrPage).
+constexpr int32_t kOcrPageDpi = 200;
 
 // A page that cannot be rendered or written: a page file that cannot be decoded, a page index
 // beyond the file's last page, a crop frame outside the image, a result file that cannot be
@@ -45,7 +50,7 @@ class ETiffPatchError : public ESkaloError {
 
 // What a render gives back: the result page's size in pixels and its file name without folder
 // (TAssemblyParams::PageFileName after the write). FileName is empty when no page file was
-// written (TIFF with JPEG compression at 8 or 24 bits: the user was told).
+// written (TIFF with JPEG compression at a depth other than 8 or 24 bits: the user was told).
 struct TResizeResult {
   int32_t Width = 0;
   int32_t Height = 0;
@@ -76,21 +81,18 @@ bool RenderAssemblyPage(TSkaloWorkValue* wv, TResizeResult& Result, const QStrin
                         int32_t PageIndex, int32_t Height, int32_t Width, long double X0,
                         long double Y0, long double X1, long double Y1, int32_t SourceDpi,
                         int32_t PageNumber, std::optional<TSourcePage> Source = std::nullopt);
-// The same steps without the watermark, then the page as an 8-bit grey PNG that stores 200 dpi
+// The same steps without the watermark, then the page as an 8-bit grey PNG that stores kOcrPageDpi
 // (its pixel size stays that of the output resolution): "Assembly_<n>.png", FileExt "txt".
 void RenderOcrPage(TSkaloWorkValue* wv, TResizeResult& Result, const QString& FileName,
                    int32_t PageIndex, int32_t Height, int32_t Width, long double X0, long double Y0,
                    long double X1, long double Y1, int32_t SourceDpi, int32_t PageNumber,
                    std::optional<TSourcePage> Source = std::nullopt);
 
-// Decodes the page into Dst: for a TIFF (by content) page PageIndex, for other files the whole
-// file. Throws EPageRenderError when the file cannot be decoded or has no such page.
-void LoadSourcePage(const QString& FileName, int32_t PageIndex, QImage& Dst);
-
 // Writes Page (not taken over) in the output format of wv->AssemblyParams as page PageNumber
 // and sets PageFileName and FileExt. False, with the message "msgFormatNotSupported" shown and
-// nothing changed, for TIFF with JPEG compression at 8 or 24 bits. Throws EPageRenderError when
-// the file cannot be written (no file is left behind then).
+// nothing changed, for TIFF with JPEG compression at 1, 4 or 32 bits (TiffJpegAllowed) or a
+// colour index outside the list. Throws EPageRenderError when the file cannot be written or a
+// 1-bit TIFF's header cannot be patched to WhiteIsZero (no file is left behind then).
 bool SavePageFile(TSkaloWorkValue* wv, FIBITMAP* Page, int32_t PageNumber);
 
 // Stores Dpi on the image: trunc(Dpi / 2.540365 x 100 + 0.5) dots per metre on both axes.

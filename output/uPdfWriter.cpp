@@ -24,12 +24,6 @@ bool IsBlackAndWhite(const RGBQUAD* palette) {
   return (black(a) && white(b)) || (white(a) && black(b));
 }
 
-bool IsGreyPalette(const RGBQUAD* palette, unsigned colours) {
-  for (unsigned i = 0; i < colours; ++i)
-    if (!IsGrey(palette[i])) return false;
-  return true;
-}
-
 // The bitmap's rows from the top, each made into rowBytes bytes by convert(row, out).
 template <class F>
 QByteArray TopDownRows(FIBITMAP* dib, qsizetype rowBytes, F convert) {
@@ -89,7 +83,6 @@ void TPdfWriter::AddPage(HPDF_Image image, int width, int height) {
   Check(HPDF_Page_SetHeight(page, HPDF_REAL(height)) == HPDF_OK, "set the page height");
   Check(HPDF_Page_DrawImage(page, image, 0, 0, HPDF_REAL(width), HPDF_REAL(height)) == HPDF_OK,
         "draw the picture");
-  ++FPages;
 }
 
 void TPdfWriter::AddJpegPage(const TJpegPicture& picture) {
@@ -116,7 +109,7 @@ void TPdfWriter::AddLosslessPage(FIBITMAP* page) {
     });
     image = HPDF_Image_LoadRaw1BitImageFromMem(FDoc, Bytes(bits), w, h, lineBytes, HPDF_FALSE,
                                                HPDF_TRUE);
-  } else if (palette && bpp <= 8 && IsGreyPalette(palette, FreeImage_GetColorsUsed(page))) {
+  } else if (bpp <= 8 && HasGreyPalette(page)) {
     TFreeImageBitmap expanded;
     FIBITMAP* indexed = AtDepth(page, 8, FreeImage_ConvertTo8Bits, expanded);
     Check(indexed != nullptr, "expand the page to 8 bits");

@@ -39,7 +39,6 @@ class TPdfWriter {
   TPdfWriter(const TPdfWriter&) = delete;
   TPdfWriter& operator=(const TPdfWriter&) = delete;
 
-  int PageCount() const { return FPages; }
   // Adds a page of the picture's size showing the JPEG bytes as they are.
   void AddJpegPage(const TJpegPicture& picture);
   // Adds a page of the bitmap's size showing its pixels without loss: 1-bit black and white as
@@ -54,7 +53,6 @@ class TPdfWriter {
   void Check(bool ok, const char* what);
   static void HPDF_STDCALL OnError(HPDF_STATUS error, HPDF_STATUS detail, void* self);
   HPDF_Doc FDoc = nullptr;
-  int FPages = 0;
   HPDF_STATUS FError = 0;
   HPDF_STATUS FDetail = 0;
 };

@@ -60,8 +60,8 @@ void SaveOneFilePerPage(TmdSkaloWorkValue* wv, TFooterProgress& progress) {
     progress.SetPosition(k);
     const QString target = OutputFilePath(*wv, wv->SaveFileName);
     const QString ext = ExtensionOf(wv->SaveFileName);
-    ProbeWritable(target);
-    if (!CopyToTarget(wv->AssemblyDir + r.name_img, target)) {
+    TSaveTarget file(target);  // the write test: a folder that takes no file stops the saving
+    if (!CopyToTarget(wv->AssemblyDir + r.name_img, file)) {
       failed << r.name_img;
       return;
     }
@@ -73,7 +73,9 @@ void SaveOneFilePerPage(TmdSkaloWorkValue* wv, TFooterProgress& progress) {
 }
 
 // One multipage TIFF of the result pages: each page encoded by the image library with the
-// compression of tiff_press and laid into the file after the pages before it.
+// compression of tiff_press and laid into the file after the pages before it. A page that cannot
+// take the compression (JPEG at 1, 4 or 32 bits) is a failed page, not one of another
+// compression.
 void SaveMultipageTiff(TmdSkaloWorkValue* wv, TFooterProgress& progress) {
   const QString target = OutputFilePath(*wv, wv->SaveFileName);
   TSaveTarget file(target);  // the write test; an older file of the name stays until the end

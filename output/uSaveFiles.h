@@ -2,8 +2,9 @@
 // Saving the result pages of the last assembly into the user's folder: byte copies of the result
 // page files (PNG, JPEG, BMP, single TIFF files), one multipage TIFF built from them, or the
 // recognised text as UTF-8. Each opens the save-as dialog first. A page whose file is gone or
-// cannot be copied, loaded or appended is named in one message at the end and is not counted:
-// the base name advances only for files that were written.
+// cannot be copied, loaded, encoded or appended (in a multipage TIFF with JPEG compression, a
+// page of 1, 4 or 32 bits) is named in one message at the end and is not counted: the base name
+// advances only for files that were written.
 
 class TmdSkaloWorkValue;
 

@@ -21,15 +21,27 @@ QString SystemError(int code) {
   return QString::fromLocal8Bit(std::strerror(code));
 }
 
+// The process's umask, read without setting it (setting it to learn it would change the mode of
+// files other threads create meanwhile); 022 when the system does not tell it.
+mode_t ProcessUmask() {
+  QFile status("/proc/self/status");
+  if (status.open(QIODevice::ReadOnly | QIODevice::Text))
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("Umask:")) {
+        bool ok = false;
+        const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+        if (ok) return mode_t(mask & 0777);
+      }
+  return 022;
+}
+
 // The mode a new file of the folder gets (0666 less the process's umask), or the mode of the
 // file that is there now.
 mode_t TargetMode(const QString& target) {
   struct stat st {};
   if (::stat(QFile::encodeName(target).constData(), &st) == 0 && S_ISREG(st.st_mode))
     return st.st_mode & 07777;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+  return 0666 & ~ProcessUmask();
 }
 
 }  // namespace
@@ -81,23 +93,16 @@ void TSaveTarget::Commit() {
   FCommitted = true;
 }
 
-bool ProbeWritable(const QString& path) {
-  TSaveTarget probe(path);
-  probe.Write(QByteArray(1, '\0'));
-  return true;
-}
-
-bool CopyToTarget(const QString& source, const QString& target) {
+bool CopyToTarget(const QString& source, TSaveTarget& target) {
   QFile in(source);
   if (!in.open(QIODevice::ReadOnly)) return false;
   try {
-    TSaveTarget out(target);
     while (!in.atEnd()) {
       const QByteArray chunk = in.read(kCopyChunk);
       if (chunk.isEmpty() && in.error() != QFileDevice::NoError) return false;
-      out.Write(chunk);
+      target.Write(chunk);
     }
-    out.Commit();
+    target.Commit();
   } catch (const ESaveFileError&) {
     return false;
   }

@@ -39,7 +39,6 @@ class TSaveTarget {
   // TempPath), flushes it to the disk, gives it the permissions a new file of the folder gets
   // (or those of the older target), and renames it over the target. Throws ESaveFileError.
   void Commit();
-  bool Committed() const { return FCommitted; }
 
  private:
   [[noreturn]] void Fail(const QString& reason) const;
@@ -48,11 +47,7 @@ class TSaveTarget {
   bool FCommitted = false;
 };
 
-// The write test made before a file is written: creates a one-byte file beside path under a
-// temporary name and removes it. True when that worked; throws ESaveFileError otherwise. It
-// never touches a file at path itself.
-bool ProbeWritable(const QString& path);
-
-// Copies the file source to target through a temporary file; false (target untouched) when the
-// source cannot be read or the copy cannot be completed.
-bool CopyToTarget(const QString& source, const QString& target);
+// Copies the file source into target and commits it; false (the target name untouched, the
+// temporary file removed when target goes) when the source cannot be read or the copy cannot be
+// completed. Making target is the write test: it throws for a folder that takes no file.
+bool CopyToTarget(const QString& source, TSaveTarget& target);

@@ -87,16 +87,8 @@ qint64 Even(qint64 n) {
 
 QByteArray EncodeTiffPage(FIBITMAP* page, int flags) {
   if (!page) return QByteArray();
-  SilenceTiffWarnings();
-  FIMEMORY* memory = FreeImage_OpenMemory();
-  QByteArray tiff;
-  BYTE* data = nullptr;
-  DWORD size = 0;
-  if (memory && FreeImage_SaveToMemory(FIF_TIFF, page, memory, flags) &&
-      FreeImage_AcquireMemory(memory, &data, &size) && data)
-    tiff = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
-  if (memory) FreeImage_CloseMemory(memory);
-  return tiff;
+  if ((flags & TIFF_JPEG) != 0 && !TiffJpegAllowed(FreeImage_GetBPP(page))) return QByteArray();
+  return SaveToBytes(FIF_TIFF, page, flags);
 }
 
 void TMultipageTiffWriter::AppendBytes(const QByteArray& bytes) {

@@ -17,8 +17,14 @@ class ETiffLayoutError : public ESkaloError {
   explicit ETiffLayoutError(const QString& message) : ESkaloError("ETiffLayoutError", message) {}
 };
 
+// FreeImage (3.18) writes JPEG inside TIFF only for pages of 8 and 24 bits; at 1, 4 and 32 bits
+// it silently writes LZW instead. Every TIFF writer with JPEG compression asks this first.
+inline bool TiffJpegAllowed(unsigned bpp) {
+  return bpp == 8 || bpp == 24;
+}
+
 // The page as a single-page TIFF with the FreeImage save flags (the compression); empty when the
-// library cannot encode it so (JPEG compression of a 1-bit page, for example).
+// library cannot encode it so, also for JPEG compression of a page that TiffJpegAllowed refuses.
 QByteArray EncodeTiffPage(FIBITMAP* page, int flags);
 
 class TMultipageTiffWriter {

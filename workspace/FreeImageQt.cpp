@@ -246,6 +246,28 @@ TFreeImageBitmap QImageToFreeImage(const QImage& source) {
   return dib;
 }
 
+bool HasGreyPalette(FIBITMAP* dib) {
+  const RGBQUAD* palette = dib ? FreeImage_GetPalette(dib) : nullptr;
+  if (!palette) return false;
+  for (unsigned i = 0; i < FreeImage_GetColorsUsed(dib); ++i)
+    if (palette[i].rgbRed != palette[i].rgbGreen || palette[i].rgbGreen != palette[i].rgbBlue)
+      return false;
+  return true;
+}
+
+QByteArray SaveToBytes(FREE_IMAGE_FORMAT fif, FIBITMAP* dib, int flags) {
+  if (!dib) return QByteArray();
+  if (fif == FIF_TIFF) SilenceTiffWarnings();
+  const std::unique_ptr<FIMEMORY, decltype(&FreeImage_CloseMemory)> memory(FreeImage_OpenMemory(),
+                                                                           FreeImage_CloseMemory);
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  if (!memory || !FreeImage_SaveToMemory(fif, dib, memory.get(), flags) ||
+      !FreeImage_AcquireMemory(memory.get(), &data, &size) || !data)
+    return QByteArray();
+  return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
 void SilenceTiffWarnings() {
   static std::once_flag once;
   std::call_once(once, [] {

@@ -15,6 +15,7 @@
 
 #include <FreeImage.h>
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <memory>
@@ -86,6 +87,13 @@ TFreeImageBitmap LoadFreeImage(const QString& fileName, FREE_IMAGE_FORMAT fif, i
 QImage FreeImageToQImage(FIBITMAP* dib);
 // Converts a QImage to a new FreeImage bitmap; empty for a null image.
 TFreeImageBitmap QImageToFreeImage(const QImage& image);
+
+// The bitmap has a palette and every entry of it is grey (equal red, green and blue).
+bool HasGreyPalette(FIBITMAP* dib);
+
+// The bitmap encoded in memory as an image file of type fif with the FreeImage save flags; empty
+// for a null bitmap or when the library cannot encode it so.
+QByteArray SaveToBytes(FREE_IMAGE_FORMAT fif, FIBITMAP* dib, int flags);
 
 // Makes libtiff quiet about the harmless things it reports for every TIFF page (warnings, and
 // the "unknown tag" messages it reports through its error channel); other errors still reach

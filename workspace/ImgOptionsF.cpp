@@ -33,15 +33,6 @@ bool HasPages() {
   return DataModHead->mdImages->RecordCount() > 0;
 }
 
-// Raises the guard for its life and lowers it when it ends, also when an exception passes.
-class TGuardUp {
- public:
-  TGuardUp() { WV()->Guard = 1; }
-  ~TGuardUp() { WV()->Guard = 0; }
-  TGuardUp(const TGuardUp&) = delete;
-  TGuardUp& operator=(const TGuardUp&) = delete;
-};
-
 // A bulk edit of mdImages: the guard raised and dsImages detached for its life. When it ends,
 // also when an exception passes, an edit left open is cancelled, the page that was current is
 // located again, dsImages shows mdImages and the guard is lowered.
@@ -398,7 +389,7 @@ void TfrmImgOptions::btnOKClick() {
     cell->GetCorner(0, topLeft);
     cell->GetCorner(2, bottomRight);
     TImagesTable* pages = DataModHead->mdImages;
-    const TGuardUp guard;
+    const TGuardRaised guard(WV());
     pages->Edit();
     try {
       TImageRecord& r = pages->Buf();

@@ -30,20 +30,6 @@ TmdSkaloWorkValue* WV() {
   return DataModHead ? DataModHead->WorkValue : nullptr;
 }
 
-// Raises the work value's guard for the life of the object and lowers it at the end, also when
-// a receiver of a broadcast throws.
-class TGuardRaised {
- public:
-  TGuardRaised() {
-    if (WV()) WV()->Guard = 1;
-  }
-  ~TGuardRaised() {
-    if (WV()) WV()->Guard = 0;
-  }
-  TGuardRaised(const TGuardRaised&) = delete;
-  TGuardRaised& operator=(const TGuardRaised&) = delete;
-};
-
 // Disables the page table's controls for the life of the object.
 class TControlsDisabled {
  public:
@@ -64,7 +50,7 @@ bool HasPages() {
 template <class F>
 void EditCurrentPage(F write) {
   TImagesTable* table = DataModHead->mdImages;
-  const TGuardRaised guard;
+  const TGuardRaised guard(WV());
   const TControlsDisabled disabled(table);
   table->Edit();
   try {
@@ -627,7 +613,7 @@ void TfrmImageGallery::ListViewAssemblySelectItem(bool selected) {
 void TfrmImageGallery::PreviewSelected(TGalleryListView* list, bool pageList) {
   if (list->count() == 0 || list->SelectedCount() != 1) return;
   const int id = list->selectedItems().first()->text().toInt();
-  const TGuardRaised guard;
+  const TGuardRaised guard(WV());
   if (pageList && MoveInProgress) return;
   TDataSet* table = pageList ? static_cast<TDataSet*>(DataModHead->mdImages)
                              : static_cast<TDataSet*>(DataModHead->mdAssembly);
@@ -678,7 +664,7 @@ void TfrmImageGallery::acnImageDeleteExecute() {
       if (!item->isSelected()) continue;
       if (table->LocateId(item->text().toInt())) {
         {
-          const TGuardRaised guard;
+          const TGuardRaised guard(WV());
           table->Delete();
         }
         Broadcast<TFooterWindow_Refresh>();
@@ -786,7 +772,7 @@ void TfrmImageGallery::acnImageRotate180Execute() {
 void TfrmImageGallery::ImageRotateFULL(bool toRight) {
   TImagesTable* table = DataModHead->mdImages;
   if (!HasPages()) return;
-  const TGuardRaised guard;
+  const TGuardRaised guard(WV());
   const TControlsDisabled disabled(table);
   const int currentId = table->Cur().id;
   table->First();
@@ -880,7 +866,7 @@ void TfrmImageGallery::acnImageOptionExecute() {
   }
   for (int n = 0; n < 7; ++n)
     if (TDataModHead::ZoomOfItem(n) == wv->Zoom) DataModHead->CheckZoomMenuItem(n);
-  const TGuardRaised guard;
+  const TGuardRaised guard(WV());
   Broadcast<TImageViewer_ShowCurImage>();
 }
 

@@ -42,7 +42,7 @@ void EditPagesDetached(F edit) {
   TDataSet* shown = ds->DataSet;
   TmdSkaloWorkValue* wv = head->WorkValue;
   ds->DataSet = nullptr;
-  wv->Guard = 1;
+  const TGuardRaised guard(wv);  // lowered after the data source is given back
   head->mdImages->DisableControls();
   try {
     edit(*head->mdImages);
@@ -50,12 +50,10 @@ void EditPagesDetached(F edit) {
     head->mdImages->Cancel();
     head->mdImages->EnableControls();
     ds->DataSet = shown ? shown : head->mdImages;
-    wv->Guard = 0;
     throw;
   }
   head->mdImages->EnableControls();
   ds->DataSet = shown ? shown : head->mdImages;
-  wv->Guard = 0;
 }
 
 }  // namespace

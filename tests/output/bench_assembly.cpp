@@ -213,10 +213,7 @@ void BenchEdit(const QString& folder) {
     double d = 0, r = 0, a = 0, t = 0;
     for (int i = 0; i < Pages; ++i) {
       const TImageRecord& page = records[size_t(i)];
-      d += TApp::Time([&] {
-        QImage decoded;
-        LoadSourcePage(page.image_path, page.MultiIndex, decoded);
-      });
+      d += TApp::Time([&] { ReadSourcePage(page.image_path, page.MultiIndex); });
       r += TApp::Time([&] {
         RenderAssemblyPage(app.WV, result, page.image_path, page.MultiIndex, page.img_height,
                            page.img_width, page.pos_x, page.pos_y, page.pos1_x, page.pos1_y,

@@ -35,17 +35,24 @@
 #include "uAppModule.h"
 #include "uAssembly.h"
 #include "uCommands.h"
+#include "uErrors.h"
 #include "uModuleFactory.h"
 #include "uProgram.h"
 
 namespace {
 
-// Stands in the options panel's place: notes every command it is handed.
+// Stands in the options panel's place: notes every command it is handed, and throws at the
+// ThrowAt-th command named ThrowOn (the gallery, before it, has handled it by then).
 class TCommandLog : public TAppModule {
  public:
   explicit TCommandLog(QObject* owner) : TAppModule(owner) {}
   QString ModuleName() const override { return "log"; }
   void HandleCommand(TCustomCommand* cmd) override {
+    Log(cmd);
+    if (!ThrowOn.isEmpty() && !Names.isEmpty() && Names.last() == ThrowOn && --ThrowAt == 0)
+      throw EDatabaseError("a receiver of " + ThrowOn + " failed");
+  }
+  void Log(TCustomCommand* cmd) {
 #define SKALO_LOG(Name) \
   if (IsCommand<Name>(cmd)) return void(Names << #Name)
     SKALO_LOG(TImageGalleryCountSelectImage);
@@ -61,6 +68,8 @@ class TCommandLog : public TAppModule {
     Names << "other";
   }
   static inline QStringList Names;
+  static inline QString ThrowOn;
+  static inline int ThrowAt = 0;
 };
 
 TCodeModuleSteps AssemblySteps() {
@@ -117,6 +126,7 @@ class AssemblyTest : public ProgramTest {
     Files = Home.Root() + "in/";
     QDir().mkpath(Files);
     TCommandLog::Names.clear();
+    TCommandLog::ThrowOn.clear();
   }
 
   // Imports the files through the Open action, as the user does.
@@ -521,6 +531,43 @@ TEST_F(AssemblyTest, AnEarlyEndKeepsTheFinishedPagesAndTidiesUp) {
     Edit();
     expectEnd(d.Refused ? 0 : 2,
               d.Refused ? "The format is not supported. Change compression settings." : "", "");
+  }
+}
+
+// A receiver that fails while a page is listed keeps that page (it is complete by then); one
+// that fails while the result is shown still leaves the bar hidden and the guard low. Either
+// error reaches the standard error dialog.
+TEST_F(AssemblyTest, AFailingReceiverLeavesTheBarHidden) {
+  WritePage(Files + "a.png", FIF_PNG, 400, 300);
+  WritePage(Files + "b.png", FIF_PNG, 300, 400);
+  WritePage(Files + "c.png", FIF_PNG, 200, 100);
+  Open({"a.png", "b.png", "c.png"});
+  struct TCase {
+    const char* ThrowOn;
+    int ThrowAt;
+    int Kept;
+  } cases[] = {
+      {"TImageen_AppendImageAssembly", 2, 2},
+      {"TSelectItemGlobalCounterAssembly", 1, 3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.ThrowOn);
+    TCommandLog::ThrowOn = c.ThrowOn;
+    TCommandLog::ThrowAt = c.ThrowAt;
+    Edit();
+    TCommandLog::ThrowOn.clear();
+    ASSERT_EQ(Dialogs.Errors.size(), 1);
+    EXPECT_TRUE(Dialogs.Errors[0].contains(QString("a receiver of ") + c.ThrowOn))
+        << Dialogs.Errors[0].toStdString();
+    EXPECT_EQ(DataModHead->mdAssembly->RecordCount(), c.Kept);
+    EXPECT_NE(DataModHead->mdAssembly->State(), TDataSet::dsInsert);
+    EXPECT_EQ(WV->AssemblyCounter, c.Kept);
+    EXPECT_EQ(DataModHead->imgAssembly->Count(), c.Kept);
+    EXPECT_EQ(WV->Guard, 0);
+    EXPECT_TRUE(WV->ProgressBar->isHidden());
+    EXPECT_EQ(WV->ProgressBar->value(), 0);
+    EXPECT_FALSE(WV->StatusBar->PanelOwnerDraw(4));
+    Dialogs.Errors.clear();
   }
 }
 

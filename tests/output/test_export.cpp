@@ -472,16 +472,13 @@ TEST(ExportPixelMode, MappingOfTheOutputFormats) {
     ap.bmp_treshold = 175;
     ap.tiff_treshold = 140;
     wv.ExportLossless = 1;
-    MapExportPixelMode(wv);
+    const TExportPixelMode mode = MapExportPixelMode(wv);
     const std::string what = "format " + std::to_string(c.Format);
-    EXPECT_EQ(ap.bmp_pix, c.WantPix) << what;
-    EXPECT_EQ(ap.bmp_treshold, c.WantThreshold) << what;
-    EXPECT_EQ(wv.ExportLossless, c.Lossless) << what;
-    // The dialog's rule learns the same and keeps the BMP settings.
-    ap.bmp_pix = c.BmpPix;
-    ap.bmp_treshold = 175;
-    LearnExportLossless(wv);
-    EXPECT_EQ(wv.ExportLossless, c.Lossless) << what;
+    EXPECT_EQ(mode.Pix, c.WantPix) << what;
+    EXPECT_EQ(mode.Threshold, c.WantThreshold) << what;
+    EXPECT_EQ(mode.Lossless, c.Lossless) << what;
+    // Working it out keeps the settings, which the dialog relies on.
+    EXPECT_EQ(wv.ExportLossless, 1) << what;
     EXPECT_EQ(ap.bmp_pix, c.BmpPix) << what;
     EXPECT_EQ(ap.bmp_treshold, 175) << what;
   }

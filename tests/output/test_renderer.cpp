@@ -4,6 +4,7 @@
 // recognition, the TIFF header patch and the clean-up of the work folders.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -77,6 +78,15 @@ class Renderer : public ::testing::Test {
     const QString path = Home.Root() + name;
     EXPECT_TRUE(WritePageFile(path, fif, image, dpi)) << name.toStdString();
     return path;
+  }
+  // The page PageIndex of a page file as the renderer reads it.
+  static QImage SourceImage(const QString& path, int PageIndex) {
+    return FreeImageToQImage(ReadSourcePage(path, PageIndex).Page.Bitmap());
+  }
+  // Renders a 10 x 10 mm piece of the page PageIndex of a page file as page 1.
+  void RenderPiece(const QString& path, int PageIndex) {
+    TResizeResult result;
+    RenderAssemblyPage(&WV, result, path, PageIndex, 0, 0, 0, 0, 10, 10, 96, 1);
   }
   // Renders the whole of a page file of w x h pixels at dpi as page n.
   TResizeResult RenderWhole(const QString& path, int w, int h, int dpi, int n,
@@ -376,6 +386,29 @@ TEST_F(Renderer, OneBitTiffIsWhiteIsZeroAndBlackBelowTheThreshold) {
   EXPECT_TRUE(TiffInfo(WV.AssemblyDir + r.FileName).contains("CCITT Group 4"));
 }
 
+// A 1-bit page whose header cannot be patched would read inverted: no page file stays and the
+// render fails with the renderer's error.
+TEST_F(Renderer, OneBitTiffThatCannotBePatchedLeavesNoFile) {
+  const QString src = Page("page.png", OneColourPicture(40, 30, Qt::gray), FIF_PNG, 96);
+  WV.AssemblyParams->format_out = 2;
+  WV.AssemblyParams->tiff_pix = 0;
+  WV.AssemblyParams->tiff_press = 2;
+  WV.AssemblyParams->PageFileName = "before";
+  const TBoundByFileModes asUser;
+  if (!asUser.Bound()) GTEST_SKIP() << TBoundByFileModes::NotBound;
+  const mode_t mask = umask(0277);  // the page file is written read-only: the patch cannot open it
+  try {
+    RenderWhole(src, 40, 30, 96, 1);
+    ADD_FAILURE() << "no error for a page that could not be patched";
+  } catch (const EPageRenderError& e) {
+    EXPECT_TRUE(e.Message().startsWith("Cannot write the result page file"))
+        << e.Message().toStdString();
+  }
+  umask(mask);
+  EXPECT_FALSE(QFile::exists(WV.AssemblyDir + "Assembly_1.tiff"));
+  EXPECT_EQ(WV.AssemblyParams->PageFileName, "before");
+}
+
 TEST_F(Renderer, TiffColourDepthsAndTheUnsupportedJpegCombination) {
   const QString src =
       Page("colour.png", OneColourPicture(64, 48, QColor(200, 120, 40)), FIF_PNG, 96);
@@ -515,18 +548,16 @@ TEST_F(Renderer, PageOfAMultipageTiff) {
   ASSERT_TRUE(WriteMultipageTiff(
       path, {OneColourPicture(40, 30, Qt::red), OneColourPicture(40, 40, Qt::green),
              OneColourPicture(40, 50, Qt::blue)}));
-  QImage page;
-  LoadSourcePage(path, 1, page);
+  const QImage page = SourceImage(path, 1);
   EXPECT_EQ(page.size(), QSize(40, 40));
   EXPECT_EQ(page.pixelColor(5, 5), QColor(Qt::green));
-  EXPECT_THROW(LoadSourcePage(path, 3, page), EPageRenderError);
+  EXPECT_THROW(RenderPiece(path, 3), EPageRenderError);
 }
 
 TEST_F(Renderer, FilesThatCannotBeReadOrWrittenAreErrors) {
   WriteFile(Home.Root() + "broken.png", QByteArray("\x89PNG\r\n\x1a\n-not-a-png", 18));
-  QImage page;
-  EXPECT_THROW(LoadSourcePage(Home.Root() + "broken.png", 0, page), EPageRenderError);
-  EXPECT_THROW(LoadSourcePage(Home.Root() + "missing.png", 0, page), EPageRenderError);
+  EXPECT_THROW(RenderPiece(Home.Root() + "broken.png", 0), EPageRenderError);
+  EXPECT_THROW(RenderPiece(Home.Root() + "missing.png", 0), EPageRenderError);
 
   const QString src = Page("ok.png", OneColourPicture(50, 50, Qt::gray), FIF_PNG, 96);
   WV.AssemblyDir = Home.Root() + "no-such-folder/";
@@ -548,11 +579,10 @@ TEST_F(Renderer, FilesThatCannotBeReadOrWrittenAreErrors) {
 // bits per channel and version-5 BMPs load like any other.
 TEST_F(Renderer, SourcePagesPassThePageDecoder) {
   WriteClaimedJpeg(Home.Root() + "huge.jpg", 30000, 30000);
-  QImage page;
   ResetPeakMemory();
   const long before = ResidentMemoryKilobytes();
   try {
-    LoadSourcePage(Home.Root() + "huge.jpg", 0, page);
+    RenderPiece(Home.Root() + "huge.jpg", 0);
     ADD_FAILURE() << "a claimed-huge page was decoded";
   } catch (const EPageRenderError& e) {
     EXPECT_EQ(e.Message(),
@@ -562,11 +592,11 @@ TEST_F(Renderer, SourcePagesPassThePageDecoder) {
   EXPECT_LT(PeakMemoryKilobytes() - before, 20 * 1024);
 
   WriteDeepPng(Home.Root() + "deep.png", 30, 20, 0xFFFF, 0x8000, 0);
-  LoadSourcePage(Home.Root() + "deep.png", 0, page);
+  QImage page = SourceImage(Home.Root() + "deep.png", 0);
   EXPECT_EQ(page.size(), QSize(30, 20));
   EXPECT_EQ(page.pixel(3, 3), qRgb(0xFF, 0x80, 0));
   WriteV5Bmp(Home.Root() + "v5.bmp", 12, 8, QColor(1, 2, 3));
-  LoadSourcePage(Home.Root() + "v5.bmp", 0, page);
+  page = SourceImage(Home.Root() + "v5.bmp", 0);
   EXPECT_EQ(page.size(), QSize(12, 8));
   EXPECT_EQ(page.pixel(3, 3), qRgb(1, 2, 3));
 }

@@ -143,6 +143,40 @@ TEST_F(Save, MultipageTiffHoldsEveryPageUnchanged) {
   EXPECT_TRUE(Dialogs.Messages.isEmpty());
 }
 
+// JPEG compression chosen after an assembly: the library would write the pages of 1, 4 and 32
+// bits as LZW, so they are refused like pages that cannot be loaded; 8 and 24 bits take JPEG.
+TEST_F(Save, MultipageTiffWithJpegCompressionTakesOnlyEightAndTwentyFourBitPages) {
+  AddPages(2);
+  WV->AssemblyParams->format_out = 2;
+  struct TCase {
+    uint8_t Pix;
+    bool Written;
+  } cases[] = {{0, false}, {1, false}, {2, true}, {3, true}, {4, false}};
+  int number = 1;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.Pix));
+    WV->AssemblyParams->tiff_pix = c.Pix;
+    WV->AssemblyParams->tiff_press = 3;
+    Assemble();
+    WV->AssemblyParams->tiff_press = 4;
+    Dialogs.Messages.clear();
+    RunSave();
+    const QString file = Out + QString("scan%1.tiff").arg(number);
+    if (c.Written) {
+      EXPECT_EQ(TiffCompressions(file), QStringList(2, "JPEG"));
+      EXPECT_TRUE(Dialogs.Messages.isEmpty());
+      ++number;
+    } else {
+      EXPECT_FALSE(QFile::exists(file));
+      EXPECT_EQ(Dialogs.Messages,
+                QStringList{"None of the result pages could be saved: nothing was written."});
+    }
+    EXPECT_EQ(WV->Params->Value("SaveCurNameFile"), QString("scan%1").arg(number));
+  }
+  EXPECT_TRUE(HiddenFilesIn(Out).isEmpty());
+  ExpectFooterIdle();
+}
+
 TEST_F(Save, PagesWhoseFilesAreGoneAreReportedAndNotCounted) {
   AddPages(3);
   const QStringList pages = Assemble();
@@ -261,7 +295,10 @@ TEST(SaveTarget, WriteTestAndAbandonedWritesLeaveTheTargetAlone) {
   WriteFile(target, "older");
   struct stat before {};
   ASSERT_EQ(stat(QFile::encodeName(target).constData(), &before), 0);
-  EXPECT_TRUE(ProbeWritable(target));
+  {
+    TSaveTarget copy(target);  // the write test of a copy whose source is gone
+    EXPECT_FALSE(CopyToTarget(home.Root() + "gone.png", copy));
+  }
   {
     TSaveTarget file(target);
     file.Write("half a docu");
@@ -284,7 +321,18 @@ TEST(SaveTarget, WriteTestAndAbandonedWritesLeaveTheTargetAlone) {
   struct stat made {};
   ASSERT_EQ(stat(QFile::encodeName(target).constData(), &made), 0);
   EXPECT_EQ(made.st_mode & 0777, before.st_mode & 0777);
-  EXPECT_THROW(ProbeWritable(home.Root() + "missing/doc.pdf"), ESaveFileError);
+  EXPECT_THROW(TSaveTarget{home.Root() + "missing/doc.pdf"}, ESaveFileError);
+
+  // A new file gets the mode of the process's umask, which is left as it is.
+  const mode_t mask = umask(027);
+  {
+    TSaveTarget file(home.Root() + "new.pdf");
+    file.Write("new");
+    file.Commit();
+  }
+  EXPECT_EQ(umask(mask), mode_t(027));
+  ASSERT_EQ(stat(QFile::encodeName(home.Root() + "new.pdf").constData(), &made), 0);
+  EXPECT_EQ(made.st_mode & 0777, 0640u);
 }
 
 }  // namespace

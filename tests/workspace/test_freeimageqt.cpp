@@ -142,6 +142,30 @@ TEST(FreeImageQt, NonStandardTypesAndNullGiveNothing) {
   EXPECT_FALSE(QImageToFreeImage(QImage()));
 }
 
+// Grey palettes, and the encoding in memory read back by the library.
+TEST(FreeImageQt, GreyPalettesAndEncodingToBytes) {
+  const TFreeImageBitmap grey(FreeImage_ConvertToGreyscale(PatternBitmap(6, 4, 24).get()));
+  EXPECT_TRUE(HasGreyPalette(grey.get()));
+  EXPECT_FALSE(HasGreyPalette(PatternBitmap(6, 4, 8).get()));  // a colour palette
+  EXPECT_FALSE(HasGreyPalette(PatternBitmap(6, 4, 24).get()));
+  EXPECT_FALSE(HasGreyPalette(nullptr));
+
+  const TFreeImageBitmap page = PatternBitmap(6, 4, 24);
+  for (const FREE_IMAGE_FORMAT fif : {FIF_PNG, FIF_TIFF}) {
+    QByteArray bytes = SaveToBytes(fif, page.get(), 0);
+    ASSERT_FALSE(bytes.isEmpty()) << fif;
+    FIMEMORY* memory =
+        FreeImage_OpenMemory(reinterpret_cast<BYTE*>(bytes.data()), DWORD(bytes.size()));
+    const TFreeImageBitmap back(FreeImage_LoadFromMemory(fif, memory, 0));
+    FreeImage_CloseMemory(memory);
+    ASSERT_TRUE(back) << fif;
+    EXPECT_EQ(FreeImageToQImage(back.get()), FreeImageToQImage(page.get())) << fif;
+  }
+  EXPECT_TRUE(SaveToBytes(FIF_PNG, nullptr, 0).isEmpty());
+  const TFreeImageBitmap rgb16(FreeImage_AllocateT(FIT_RGB16, 4, 4));
+  EXPECT_TRUE(SaveToBytes(FIF_JPEG, rgb16.get(), 0).isEmpty());  // JPEG takes no 16-bit channels
+}
+
 // Runs work() with standard error written to a file and returns what it printed.
 template <typename F>
 QByteArray StandardErrorOf(const QString& path, F&& work) {

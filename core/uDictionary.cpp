@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHash>
 #include <QTextDocument>
+#include <cstring>
 #include <iterator>
 
 #include "dmHead.h"
@@ -749,9 +750,14 @@ QString UiText(const QString& key) {
 
 QString UiTextOrBuiltIn(const QString& key) {
   if (UiDictionary) return UiDictionary->Value(key);
-  TSettingsList builtIn;
-  for (const char* line : BuiltInTexts) builtIn.AddLine(QString::fromUtf8(line));
-  return builtIn.Value(key);
+  // The first line of the table whose name matches, as TSettingsList::Value finds it; the names
+  // are ASCII.
+  for (const char* line : BuiltInTexts) {
+    const char* eq = std::strchr(line, '=');
+    if (eq && QLatin1String(line, eq - line).compare(key, Qt::CaseInsensitive) == 0)
+      return QString::fromUtf8(eq + 1);
+  }
+  return QString();
 }
 
 QString PlainToolTip(const QString& text) {

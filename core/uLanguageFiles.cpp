@@ -4,11 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "uDictionary.h"
 #include "uErrors.h"
+#include "uSettingsList.h"
 
 QString LanguageCodeOfFileName(const QString& fileName) {
   const qsizetype dot = fileName.lastIndexOf('.');
@@ -89,11 +89,5 @@ bool WriteTextFileLines(const QString& path, const QStringList& lines, QString* 
     data += line.toUtf8();
     data += '\n';
   }
-  QSaveFile f(path);
-  f.setDirectWriteFallback(true);
-  if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
-    if (error) *error = f.errorString();
-    return false;
-  }
-  return true;
+  return SaveBytesToFile(path, data, error);
 }

@@ -7,6 +7,16 @@ namespace {
 const QByteArray Bom("\xEF\xBB\xBF");
 }
 
+bool SaveBytesToFile(const QString& path, const QByteArray& data, QString* error) {
+  QSaveFile f(path);
+  f.setDirectWriteFallback(true);
+  if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+    if (error) *error = f.errorString();
+    return false;
+  }
+  return true;
+}
+
 void TSettingsList::Clear() {
   FLines.clear();
   FRaw.clear();
@@ -72,11 +82,5 @@ bool TSettingsList::SaveToFile(const QString& path, QString* error) const {
     data += FRaw[i].isNull() ? FLines[i].toUtf8() : FRaw[i];
     data += '\n';
   }
-  QSaveFile f(path);
-  f.setDirectWriteFallback(true);
-  if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
-    if (error) *error = f.errorString();
-    return false;
-  }
-  return true;
+  return SaveBytesToFile(path, data, error);
 }

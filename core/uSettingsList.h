@@ -3,8 +3,14 @@
 // letter case and the first matching line wins; lines the program does not know are kept, and a
 // line read from a file that the program does not set is written back byte for byte.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+// Writes the bytes into a file beside the target that is then renamed over it, so a failed write
+// never leaves half a file; in a folder where no file may be created, a target that may be
+// written is written in place. Answers false with the reason.
+bool SaveBytesToFile(const QString& path, const QByteArray& data, QString* error = nullptr);
 
 class TSettingsList {
  public:

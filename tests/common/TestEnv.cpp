@@ -3,9 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cstdlib>
-#include <sched.h>
-#include <sys/wait.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "uLanguageFiles.h"
@@ -59,6 +58,12 @@ TTestLangFolder::~TTestLangFolder() {
   SetProgramLangFolder(QString());
 }
 
+QString TTestLangFolder::Write(const QString& code, const QByteArray& text) const {
+  const QString path = Path() + "language." + code;
+  WriteFile(path, text);
+  return path;
+}
+
 void WriteFile(const QString& path, const QByteArray& data) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile f(path);
@@ -70,15 +75,40 @@ QByteArray ReadFile(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-std::optional<bool> RunBoundByFileModes(const std::function<bool()>& check) {
-  const pid_t child = fork();
-  if (child < 0) return std::nullopt;
-  if (child == 0) {
-    if (geteuid() == 0 && unshare(CLONE_NEWUSER) != 0) _exit(2);
-    _exit(check() ? 0 : 1);
+namespace {
+
+constexpr unsigned DacCapabilities = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+// The calling thread's capabilities (the first word holds capabilities 0..31).
+bool GetCapabilities(__user_cap_data_struct (&data)[2]) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  return syscall(SYS_capget, &header, data) == 0;
+}
+
+bool SetCapabilities(__user_cap_data_struct (&data)[2]) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  return syscall(SYS_capset, &header, data) == 0;
+}
+
+}  // namespace
+
+TBoundByFileModes::TBoundByFileModes() {
+  __user_cap_data_struct data[2]{};
+  if (!GetCapabilities(data)) return;
+  FSaved[0] = data[0].effective;
+  FSaved[1] = data[1].effective;
+  if (data[0].effective & DacCapabilities) {
+    data[0].effective &= ~DacCapabilities;
+    FDropped = SetCapabilities(data);
   }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
-    return std::nullopt;
-  return WEXITSTATUS(status) == 0;
+  FBound = GetCapabilities(data) && (data[0].effective & DacCapabilities) == 0;
+}
+
+TBoundByFileModes::~TBoundByFileModes() {
+  if (!FDropped) return;
+  __user_cap_data_struct data[2]{};
+  if (!GetCapabilities(data)) return;
+  data[0].effective = FSaved[0];
+  data[1].effective = FSaved[1];
+  SetCapabilities(data);
 }

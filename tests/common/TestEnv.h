@@ -5,13 +5,14 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
-#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
 
 // Readable QString values in test failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
 
 // Sets environment variables for the lifetime of the object and restores them afterwards.
 class TScopedEnv {
@@ -49,6 +50,8 @@ class TTestLangFolder {
   ~TTestLangFolder();
   // The folder, with a trailing "/".
   QString Path() const { return FDir.path() + "/"; }
+  // Writes the language file "language.<code>" of the folder with these bytes; answers its path.
+  QString Write(const QString& code, const QByteArray& text) const;
 
  private:
   QTemporaryDir FDir;
@@ -58,7 +61,24 @@ class TTestLangFolder {
 void WriteFile(const QString& path, const QByteArray& data);
 QByteArray ReadFile(const QString& path);
 
-// Runs a check in a child process that is bound by the permission bits of files, as a user is
-// (for root: in a user namespace of its own, where root's right to write anywhere is gone).
-// Returns the check's answer, or nullopt when no such child could be started.
-std::optional<bool> RunBoundByFileModes(const std::function<bool()>& check);
+// Binds this thread by the permission bits of files, as a user is, for the object's lifetime:
+// root's rights to pass over them (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH) leave the thread's
+// effective capabilities and come back when the object goes. Where they cannot be dropped,
+// Bound() is false and the test skips:
+//   const TBoundByFileModes asUser;
+//   if (!asUser.Bound()) GTEST_SKIP() << TBoundByFileModes::NotBound;
+class TBoundByFileModes {
+ public:
+  TBoundByFileModes();
+  ~TBoundByFileModes();
+  TBoundByFileModes(const TBoundByFileModes&) = delete;
+  TBoundByFileModes& operator=(const TBoundByFileModes&) = delete;
+  bool Bound() const { return FBound; }
+  static constexpr const char* NotBound =
+      "this thread cannot give up root's right to pass over file modes";
+
+ private:
+  bool FBound = false;
+  bool FDropped = false;
+  unsigned FSaved[2] = {0, 0};
+};

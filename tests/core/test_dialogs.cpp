@@ -36,36 +36,12 @@
 
 namespace {
 
-// Runs an action on the modal dialog of class T as soon as its modal loop runs; a dialog that
-// never comes is a failure, and another modal dialog is rejected so that no test hangs.
-template <class T>
-void WhenModal(std::function<void(T*)> act, int tries = 200) {
-  QTimer::singleShot(10, [act, tries] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* d = qobject_cast<T*>(modal)) {
-      act(d);
-    } else if (modal) {
-      ADD_FAILURE() << "another dialog: " << modal->objectName().toStdString();
-      if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
-    } else if (tries > 0) {
-      WhenModal<T>(act, tries - 1);
-    } else {
-      ADD_FAILURE() << "the dialog did not open";
-    }
-  });
-}
-
 // Chooses a list item as the user does.
 void Choose(QComboBox* list, const QString& text) {
   const int i = list->findText(text);
   ASSERT_GE(i, 0) << text.toStdString();
   list->setCurrentIndex(i);
   emit list->activated(i);
-}
-
-// The language folder the program reads: the test's own while a TTestLangFolder lives.
-QString ProgramLangDir() {
-  return ProgramLangFolder();
 }
 
 }  // namespace
@@ -483,13 +459,13 @@ class LanguageDialogs : public ::testing::Test {
   void SetUp() override {
     CommandLog = &FLog;
     FirstLanguageDialogs = 0;
-    WriteLanguage("ka",
-                  "tcPanel='Galerea'\nfrmSetupCaption='Parametrebi'\nlbSetupLang='Ena'\n"
-                  "frmSetupCaptionFirst='Enis archeva'\nbtnSetupCancelFirst='Gauqmeba'\n"
-                  "acnOpen='Gaxsna'\nmsgScanFailed='Ver 'moxerxda''\n");
-    WriteLanguage("ln",
-                  "tcPanel='Bililingi'\nfrmSetupCaption='Maponi'\n"
-                  "frmSetupCaptionFirst='Kopona monoko'\n");
+    FLang.Write("ka",
+                "tcPanel='Galerea'\nfrmSetupCaption='Parametrebi'\nlbSetupLang='Ena'\n"
+                "frmSetupCaptionFirst='Enis archeva'\nbtnSetupCancelFirst='Gauqmeba'\n"
+                "acnOpen='Gaxsna'\nmsgScanFailed='Ver 'moxerxda''\n");
+    FLang.Write("ln",
+                "tcPanel='Bililingi'\nfrmSetupCaption='Maponi'\n"
+                "frmSetupCaptionFirst='Kopona monoko'\n");
   }
   void Start(const QByteArray& params) {
     if (!params.isNull()) WriteFile(FHome.Config() + "skalodesk/params.ini", params);
@@ -500,12 +476,6 @@ class LanguageDialogs : public ::testing::Test {
     Stop();
     CommandLog = nullptr;
     StartHooks() = TStartHooks();
-    for (const QString& f : FFiles) QFile::remove(f);
-  }
-  void WriteLanguage(const QString& code, const QByteArray& text, bool own = false) {
-    const QString path = ProgramLangDir() + "language." + code;
-    if (own) FFiles << path;
-    ASSERT_TRUE(WriteTextFileLines(path, QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts)));
   }
   TmdSkaloWorkValue* WV() const { return DataModHead->WorkValue; }
   TMainF* Main() const { return WV()->MainForm; }
@@ -519,7 +489,6 @@ class LanguageDialogs : public ::testing::Test {
   TTestHome FHome;
   TRecordingDialogs FDialogs;
   QStringList FLog;
-  QStringList FFiles;
   TProgramHarness FProgram;
 };
 
@@ -616,10 +585,10 @@ TEST_F(LanguageDialogs, OptionsApplyALanguageAtOnceAndOnlyOkStoresIt) {
 }
 
 TEST_F(LanguageDialogs, OptionsLanguageWhoseFileVanishedIsAnErrorAndEnglishStays) {
-  WriteLanguage("mh", "tcPanel='Marshallese'\n", true);
+  const QString mh = FLang.Write("mh", "tcPanel='Marshallese'\n");
   Start("lang=GEORGIAN\nlang_first=1\n");
   WithOptions([&](TfrmOptions* d) {
-    QFile::remove(ProgramLangDir() + "language.mh");
+    QFile::remove(mh);
     d->cbLang->setCurrentIndex(d->cbLang->findText("MARSHALLESE"));
     EXPECT_THROW(d->cbLangChange(), ESkaloError);
     EXPECT_EQ(UiText("tcPanel"), "    Image gallery    ");
@@ -632,9 +601,8 @@ TEST_F(LanguageDialogs, OptionsLanguageWhoseFileVanishedIsAnErrorAndEnglishStays
 // The same failure coming from the user's choice and from the editor's close: the handlers hand
 // it to the standard error dialog, the signal returns, and the dialog and program go on.
 TEST_F(LanguageDialogs, AnErrorInAHandlerIsShownAndTheDialogGoesOn) {
-  WriteLanguage("mh", "tcPanel='Marshallese'\n", true);
+  const QString vanished = FLang.Write("mh", "tcPanel='Marshallese'\n");
   Start("lang=GEORGIAN\nlang_first=1\n");
-  const QString vanished = ProgramLangDir() + "language.mh";
   const QString error = QString("Unable to open file \"%1\"").arg(vanished);
   WithOptions([&](TfrmOptions* d) {
     QFile::remove(vanished);

@@ -14,10 +14,6 @@
 
 namespace {
 
-QString LangDir() {
-  return ProgramLangFolder();
-}
-
 // A head data module with its work value and fresh dictionaries; language files written by a
 // test go to a language folder of its own, read in place of the program's.
 class Dictionary : public ::testing::Test {
@@ -28,20 +24,17 @@ class Dictionary : public ::testing::Test {
     CreateDictionaries();
   }
   void TearDown() override {
-    for (const QString& f : FFiles) QFile::remove(f);
     FreeDictionaries();
     delete FHead;
   }
-  // Writes lang/language.<code> and makes <name> the current language.
-  void UseLanguage(const QString& code, const QString& name, const QByteArray& text) {
-    const QString path = LangDir() + "language." + code;
-    WriteFile(path, text);
-    FFiles << path;
+  // Writes the language file of the code and makes <name> the current language; answers the
+  // file's path.
+  QString UseLanguage(const QString& code, const QString& name, const QByteArray& text) {
     FHead->WorkValue->LanguageName = name;
+    return FLang.Write(code, text);
   }
   TTestLangFolder FLang;
   TDataModHead* FHead = nullptr;
-  QStringList FFiles;
 };
 
 }  // namespace
@@ -67,6 +60,25 @@ TEST_F(Dictionary, BuiltInTableHasEveryBlockAndNoEmptyText) {
   EXPECT_FALSE(UiText("LanguageIsEmptySelectLanguage").isEmpty());
   EXPECT_EQ(LanguageCodes->Count(), 186);
   EXPECT_EQ(LanguageCodes->Value("EN"), "English");
+}
+
+// Without a dictionary every key reads the built-in text that the default dictionary gives it,
+// in any letter case; with one, the dictionary's text.
+TEST_F(Dictionary, BuiltInTextsWithoutADictionary) {
+  TSettingsList table;
+  for (const QString& line : BuiltInDictionaryLines()) table.AddLine(line);
+  FreeDictionaries();
+  for (const QString& line : table.Lines()) {
+    const QString key = line.left(line.indexOf('='));
+    EXPECT_EQ(UiTextOrBuiltIn(key), table.Value(key)) << key.toStdString();
+    EXPECT_EQ(UiTextOrBuiltIn(key.toUpper()), table.Value(key)) << key.toStdString();
+  }
+  EXPECT_EQ(UiTextOrBuiltIn("msgunknownerror"), "Unknown error");
+  EXPECT_EQ(UiTextOrBuiltIn("noSuchKey"), "");
+  EXPECT_EQ(UiTextOrBuiltIn("msgUnknown"), "");  // a key's beginning is not the key
+  CreateDictionaries();
+  UiDictionary->SetValue("msgUnknownError", "Unbekannter Fehler");
+  EXPECT_EQ(UiTextOrBuiltIn("msgUnknownError"), "Unbekannter Fehler");
 }
 
 TEST_F(Dictionary, LanguageFilePathIgnoresCaseAndIsEmptyForUnknownNames) {
@@ -141,10 +153,10 @@ TEST_F(Dictionary, LanguageFileWithBomAndCrLfReadsLikePlainOne) {
 }
 
 TEST_F(Dictionary, MissingFileResetsToEnglishAndKeepsActionCaptions) {
-  UseLanguage("yo", "Yoruba", "acnOpen='  Vula'\nlbMode='Imodi'\n");
+  const QString yo = UseLanguage("yo", "Yoruba", "acnOpen='  Vula'\nlbMode='Imodi'\n");
   LoadLanguage();
   EXPECT_EQ(DataModHead->acnOpen->text(), "  Vula");
-  QFile::remove(LangDir() + "language.yo");
+  QFile::remove(yo);
   EXPECT_THROW(ReloadLanguage(), ESkaloError);
   EXPECT_EQ(UiText("lbMode"), "Mode");
   EXPECT_EQ(DataModHead->acnOpen->text(), "  Vula");

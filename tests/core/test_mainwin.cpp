@@ -82,22 +82,14 @@ class MainWindow : public ::testing::Test {
     Stop();
     Log = nullptr;
     StartHooks() = TStartHooks();
-    for (const QString& f : FFiles) QFile::remove(f);
   }
   TMainF* Main() const { return DataModHead->WorkValue->MainForm; }
   Tfooterappmodule* Footer() const { return static_cast<Tfooterappmodule*>(Mediator->Module(2)); }
   TfrmFooter* FooterForm() const { return Footer()->Form(); }
-  QString WriteLanguage(const QString& code, const QByteArray& text) {
-    const QString path = ProgramLangFolder() + "language." + code;
-    WriteFile(path, text);
-    FFiles << path;
-    return path;
-  }
   TTestLangFolder FLang;
   TTestHome FHome;
   TRecordingDialogs FDialogs;
   QStringList FLog;
-  QStringList FFiles;
   TProgramHarness FProgram;
 };
 
@@ -216,10 +208,10 @@ TEST_F(MainWindow, UpAndDownReachTheGalleryOncePerKeyEvent) {
 }
 
 TEST_F(MainWindow, LanguageChangeRelocalisesInPlace) {
-  WriteLanguage("cy",
-                "acnOpen='  Agor'\nacnOpenHint='Agor ffeil'\ntcPanel='Oriel'\n"
-                "tcPanel1='Canlyniad'\nactionOperations='Gweithrediadau'\n"
-                "actionAbout='Ynghylch'\nlbStep1='Cam 1'\nmsgScanFailed='Methodd 'y' sgan'\n");
+  FLang.Write("cy",
+              "acnOpen='  Agor'\nacnOpenHint='Agor ffeil'\ntcPanel='Oriel'\n"
+              "tcPanel1='Canlyniad'\nactionOperations='Gweithrediadau'\n"
+              "actionAbout='Ynghylch'\nlbStep1='Cam 1'\nmsgScanFailed='Methodd 'y' sgan'\n");
   Start();
   TMainF* m = Main();
   SendMainMessage(UM_SHOW_GALLERY_PAGE, 1);

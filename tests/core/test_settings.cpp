@@ -60,6 +60,8 @@ TEST(Settings, ReadOnlyFolderWithWritableFileIsWrittenInPlace) {
     mode_t FileMode;
     bool Written;
   } cases[] = {{"writable file", 0600, true}, {"read-only file", 0400, false}};
+  const TBoundByFileModes asUser;
+  if (!asUser.Bound()) GTEST_SKIP() << TBoundByFileModes::NotBound;
   for (const auto& c : cases) {
     const QString dir = home.Root() + c.Name + "/";
     const QString ini = dir + "params.ini";
@@ -68,14 +70,11 @@ TEST(Settings, ReadOnlyFolderWithWritableFileIsWrittenInPlace) {
     WriteFile(lang, "old\n");
     for (const QString& file : {ini, lang}) chmod(QFile::encodeName(file).constData(), c.FileMode);
     chmod(QFile::encodeName(dir).constData(), 0500);
-    const auto saved = RunBoundByFileModes([&] { return list.SaveToFile(ini); });
-    const auto written = RunBoundByFileModes([&] {
-      return WriteTextFileLines(lang, {"//frmMain", "acnOpen="});
-    });
+    const bool saved = list.SaveToFile(ini);
+    const bool written = WriteTextFileLines(lang, {"//frmMain", "acnOpen="});
     chmod(QFile::encodeName(dir).constData(), 0700);
-    ASSERT_TRUE(saved.has_value() && written.has_value()) << "no child bound by file modes";
-    EXPECT_EQ(*saved, c.Written) << c.Name;
-    EXPECT_EQ(*written, c.Written) << c.Name;
+    EXPECT_EQ(saved, c.Written) << c.Name;
+    EXPECT_EQ(written, c.Written) << c.Name;
     EXPECT_EQ(ReadFile(ini), QByteArray(c.Written ? "lang=german\n" : "lang=english\n")) << c.Name;
     EXPECT_EQ(ReadFile(lang), QByteArray(c.Written ? "//frmMain\nacnOpen=\n" : "old\n")) << c.Name;
     EXPECT_EQ(QDir(dir).count(), 4u) << c.Name;  // ".", ".." and the two files, no leftovers
@@ -150,8 +149,9 @@ TEST(Settings, ResolutionRuleNeedsAllThreeKeys) {
 }
 
 TEST(Settings, BadIntegerCountsAsMissingAndTheRestIsRead) {
-  TLoaded l("tiff_press=abc\nLANG=german\njpeg_quality=4\nwm_size=0\nwm_transparent=0\n"
-            "As_Default_Bright=-20\nbmp_treshold= 5\n");
+  TLoaded l(
+      "tiff_press=abc\nLANG=german\njpeg_quality=4\nwm_size=0\nwm_transparent=0\n"
+      "As_Default_Bright=-20\nbmp_treshold= 5\n");
   EXPECT_EQ(l.WV.AssemblyParams->tiff_press, 3);
   EXPECT_EQ(l.WV.AssemblyParams->jpeg_quality, 4);
   EXPECT_EQ(l.WV.LanguageName, "german");
@@ -233,21 +233,19 @@ TEST(WorkFolders, WarningGivesTheRealReason) {
                                     .arg(home.Root() + "missing/tmp/"));
 
   // Someone else's link where the folder belongs, and no right to make another one.
+  home.Env.Set("TEMP", home.Temp());
   QFile::link(home.Root() + "elsewhere", home.Temp() + "skalodesk");
+  const TBoundByFileModes asUser;
+  if (!asUser.Bound()) GTEST_SKIP() << TBoundByFileModes::NotBound;
   chmod(QFile::encodeName(home.Temp()).constData(), 0500);
-  const auto notPrivate = RunBoundByFileModes([&] {
-    home.Env.Set("TEMP", home.Temp());
-    TSkaloWorkValue other;
-    return !other.CreateWorkFolders() &&
-           other.WorkFolderError ==
-               QString(
-                   "The work folder %1skalodesk/ is not a private folder of this user, and no "
-                   "other work folder can be created: scanning, import and output will fail.")
-                   .arg(home.Temp());
-  });
+  TSkaloWorkValue other;
+  const bool created = other.CreateWorkFolders();
   chmod(QFile::encodeName(home.Temp()).constData(), 0700);
-  ASSERT_TRUE(notPrivate.has_value()) << "no child bound by file modes";
-  EXPECT_TRUE(*notPrivate);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(other.WorkFolderError,
+            QString("The work folder %1skalodesk/ is not a private folder of this user, and no "
+                    "other work folder can be created: scanning, import and output will fail.")
+                .arg(home.Temp()));
 }
 
 TEST(WorkFolders, DeleteWorkFilesLeavesSubFolders) {

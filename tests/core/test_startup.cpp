@@ -20,10 +20,11 @@ namespace {
 
 QStringList* Log = nullptr;
 
-// A module that docks an empty form into its panel and logs the commands it is given.
-class TProbeModule : public TAppModule {
+// A module of the factory that docks an empty form into its panel and logs the commands it is
+// given.
+class TDockingModule : public TAppModule {
  public:
-  TProbeModule(QObject* owner, QString name, QWidget* QPointer<QWidget>::*, int index)
+  TDockingModule(QObject* owner, QString name, int index)
       : TAppModule(owner), FName(std::move(name)), FIndex(index) {}
   QString ModuleName() const override { return FName; }
   void DataModuleCreate() override {
@@ -49,7 +50,7 @@ TCodeModuleSteps ProbeSteps() {
     const char* names[] = {"gallery", "viewer", "footer", "options"};
     for (int i = 0; i < 4; ++i)
       ModuleFactory->RegisterModuleClass(
-          i, [i, names](QObject* o) { return new TProbeModule(o, names[i], nullptr, i); });
+          i, [i, names](QObject* o) { return new TDockingModule(o, names[i], i); });
   };
   return steps;
 }

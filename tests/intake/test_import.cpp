@@ -51,31 +51,19 @@ TCodeModuleSteps ImportSteps() {
 }
 
 // A page image of one colour, saved with FreeImage at the given resolution.
-void WriteImage(const QString& path, FREE_IMAGE_FORMAT fif, int w, int h, int dotsPerMetre,
-                QColor colour = QColor(200, 30, 30)) {
-  QImage image(w, h, QImage::Format_RGB888);
-  image.fill(colour);
-  image.setDotsPerMeterX(dotsPerMetre);
-  image.setDotsPerMeterY(dotsPerMetre);
-  TFreeImageBitmap dib = QImageToFreeImage(image);
-  if (fif == FIF_GIF) dib.reset(FreeImage_ColorQuantize(dib.get(), FIQ_WUQUANT));
-  ASSERT_TRUE(FreeImage_Save(fif, dib.get(), QFile::encodeName(path).constData(), 0));
+void WriteImage(const QString& path, FREE_IMAGE_FORMAT fif, int w, int h, int dpi) {
+  ASSERT_TRUE(WritePageFile(path, fif, OneColourPicture(w, h, QColor(200, 30, 30)), dpi));
 }
 
 // A TIFF file with one page per size, each at 2835 dots per metre (72 dpi).
 void WriteTiff(const QString& path, const QList<QSize>& sizes) {
-  FIMULTIBITMAP* multi = FreeImage_OpenMultiBitmap(FIF_TIFF, QFile::encodeName(path).constData(),
-                                                   TRUE, FALSE, FALSE, 0);
-  ASSERT_NE(multi, nullptr);
+  QList<QImage> pages;
   for (const QSize& s : sizes) {
-    QImage image(s, QImage::Format_RGB888);
-    image.fill(Qt::darkBlue);
-    image.setDotsPerMeterX(2835);
-    image.setDotsPerMeterY(2835);
-    TFreeImageBitmap dib = QImageToFreeImage(image);
-    FreeImage_AppendPage(multi, dib.get());
+    pages << OneColourPicture(s.width(), s.height(), Qt::darkBlue);
+    pages.last().setDotsPerMeterX(2835);
+    pages.last().setDotsPerMeterY(2835);
   }
-  FreeImage_CloseMultiBitmap(multi, 0);
+  ASSERT_TRUE(WriteMultipageTiff(path, pages));
 }
 
 class ImportTest : public ProgramTest {
@@ -148,12 +136,12 @@ TEST(Thumbnail, PageIsDrawnOnWhite) {
 
 TEST_F(ImportTest, MixedSelectionBecomesPagesInImportOrder) {
   WV->FieldCrop = 30;
-  WriteImage(Files + "a.jpg", FIF_JPEG, 600, 900, 11811);  // 300 dpi
+  WriteImage(Files + "a.jpg", FIF_JPEG, 600, 900, 300);
   ASSERT_TRUE(WriteA4Pdf(Files + "b.pdf", 3));
-  WriteImage(Files + "c.png", FIF_PNG, 300, 200, 3780);
+  WriteImage(Files + "c.png", FIF_PNG, 300, 200, 96);
   WriteTiff(Files + "t.tif", {QSize(100, 50), QSize(60, 80), QSize(40, 40)});
   WriteFile(Files + "notes.jpg", "not an image");
-  WriteImage(Files + "g.gif", FIF_GIF, 20, 20, 2835);
+  WriteImage(Files + "g.gif", FIF_GIF, 20, 20, 72);
 
   Open({"a.jpg", "b.pdf", "c.png", "t.tif", "notes.jpg", "g.gif"});
   EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
@@ -216,7 +204,7 @@ TEST_F(ImportTest, MixedSelectionBecomesPagesInImportOrder) {
 }
 
 TEST_F(ImportTest, IdsGoOnAndTheSameFileTwiceGivesTwoPages) {
-  WriteImage(Files + "a.png", FIF_PNG, 40, 30, 3780);
+  WriteImage(Files + "a.png", FIF_PNG, 40, 30, 96);
   Open({"a.png", "a.png", "a.png"});
   Open({"a.png"});
   EXPECT_EQ(DataModHead->mdImages->RecordCount(), 4);
@@ -235,7 +223,7 @@ TEST_F(ImportTest, CancelledDialogDoesNothing) {
 }
 
 TEST_F(ImportTest, BrokenPdfStopsTheWholeSelectionAndRestoresEverything) {
-  WriteImage(Files + "a.png", FIF_PNG, 40, 30, 3780);
+  WriteImage(Files + "a.png", FIF_PNG, 40, 30, 96);
   Open({"a.png"});
   WriteFile(Files + "x.pdf", "this is text, not a PDF");
   Dialogs.FilesToOpen = {Files + "a.png", Files + "x.pdf"};
@@ -251,8 +239,8 @@ TEST_F(ImportTest, BrokenPdfStopsTheWholeSelectionAndRestoresEverything) {
 }
 
 TEST_F(ImportTest, UnreadableImageIsReportedAndTheOthersAreImported) {
-  WriteImage(Files + "good.png", FIF_PNG, 40, 30, 3780);
-  WriteImage(Files + "cut.png", FIF_PNG, 400, 300, 3780);
+  WriteImage(Files + "good.png", FIF_PNG, 40, 30, 96);
+  WriteImage(Files + "cut.png", FIF_PNG, 400, 300, 96);
   QFile f(Files + "cut.png");
   ASSERT_TRUE(f.open(QIODevice::ReadWrite));
   f.resize(60);  // the signature stays, the picture is gone
@@ -308,7 +296,7 @@ TEST_F(ImportTest, PdfPageThatCannotBeWrittenIsReportedNotImported) {
 }
 
 TEST_F(ImportTest, ScannedSheetAndMissingScanFile) {
-  WriteImage(WV->ScanDocsDir + "scandoc1.bmp", FIF_BMP, 80, 60, 3780);
+  WriteImage(WV->ScanDocsDir + "scandoc1.bmp", FIF_BMP, 80, 60, 96);
   WV->ScanFilePath = WV->ScanDocsDir + "scandoc1.bmp";
   WV->LoadImages(2);
   EXPECT_EQ(Names(), QStringList({"scandoc1.bmp"}));
@@ -327,9 +315,6 @@ namespace {
 
 // A TIFF of a one-bit page in CCITT G4 and a colour page (written with LZW: G4 is for one bit).
 void WriteMixedTiff(const QString& path) {
-  FIMULTIBITMAP* multi = FreeImage_OpenMultiBitmap(FIF_TIFF, QFile::encodeName(path).constData(),
-                                                   TRUE, FALSE, FALSE, 0);
-  ASSERT_NE(multi, nullptr);
   QImage page(120, 90, QImage::Format_RGB888);
   page.fill(Qt::white);
   QPainter(&page).fillRect(10, 10, 50, 50, Qt::black);
@@ -338,9 +323,7 @@ void WriteMixedTiff(const QString& path) {
   TFreeImageBitmap colour = QImageToFreeImage(page);
   TFreeImageBitmap mono(FreeImage_Threshold(colour.get(), 128));
   FreeImage_SetDotsPerMeterX(mono.get(), 7874);
-  FreeImage_AppendPage(multi, mono.get());
-  FreeImage_AppendPage(multi, colour.get());
-  FreeImage_CloseMultiBitmap(multi, TIFF_CCITTFAX4);
+  ASSERT_TRUE(WriteMultipageTiffBitmaps(path, {mono.get(), colour.get()}, TIFF_CCITTFAX4));
 }
 
 // Keeps the first bytes of a file.
@@ -371,11 +354,11 @@ TEST_F(ImportTest, HostileFilesAreRefusedOrImportedAndMemoryStaysBounded) {
   WriteClaimedPng(Files + "huge.png", 60000, 60000);
   WriteClaimedJpeg(Files + "huge.jpg", 30000, 30000);
   WriteClaimedTiff(Files + "huge.tif", 40000, 40000);
-  WriteImage(Files + "cut.jpg", FIF_JPEG, 400, 300, 11811);
+  WriteImage(Files + "cut.jpg", FIF_JPEG, 400, 300, 300);
   Truncate(Files + "cut.jpg", QFileInfo(Files + "cut.jpg").size() * 2 / 3);
-  WriteImage(Files + "stub.jpg", FIF_JPEG, 400, 300, 11811);
+  WriteImage(Files + "stub.jpg", FIF_JPEG, 400, 300, 300);
   Truncate(Files + "stub.jpg", 120);
-  WriteImage(Files + "crc.png", FIF_PNG, 64, 48, 3780);
+  WriteImage(Files + "crc.png", FIF_PNG, 64, 48, 96);
   SpoilIdatCrc(Files + "crc.png");
   WriteFile(Files + "empty.jpg", "");
   WriteFile(Files + "notes.jpg", "a text file, not a picture\n");
@@ -388,7 +371,7 @@ TEST_F(ImportTest, HostileFilesAreRefusedOrImportedAndMemoryStaysBounded) {
   WriteV5Bmp(Files + "v5.bmp", 90, 60, QColor(10, 200, 90));
   WriteMixedTiff(Files + "mixed.tif");
   ASSERT_TRUE(WritePdf(Files + "poster.pdf", {{14400.0f, 14400.0f, false}}));
-  WriteImage(Files + "good.png", FIF_PNG, 40, 30, 3780);
+  WriteImage(Files + "good.png", FIF_PNG, 40, 30, 96);
 
   const struct {
     const char* File;

@@ -1,9 +1,5 @@
 #include "WriterTesting.h"
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
@@ -17,6 +13,7 @@
 #include "CustomTypes.h"
 #include "FreeImageQt.h"
 #include "OutputTestSteps.h"
+#include "ResultPages.h"
 #include "dmHead.h"
 #include "footer.h"
 #include "saveasfrm.h"
@@ -107,26 +104,6 @@ QStringList HiddenFilesIn(const QString& folder) {
   return hidden;
 }
 
-TNoDacOverride::TNoDacOverride() {
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[2]{};
-  if (syscall(SYS_capget, &header, data) != 0) return;
-  FSaved[0] = data[0].effective;
-  FSaved[1] = data[1].effective;
-  data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-  FDropped = syscall(SYS_capset, &header, data) == 0;
-}
-
-TNoDacOverride::~TNoDacOverride() {
-  if (!FDropped) return;
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[2]{};
-  if (syscall(SYS_capget, &header, data) != 0) return;
-  data[0].effective = FSaved[0];
-  data[1].effective = FSaved[1];
-  syscall(SYS_capset, &header, data);
-}
-
 TCodeModuleSteps WriterTest::Steps() const {
   return OutputTestSteps({nullptr, nullptr, ModuleClass<Tfooterappmodule>(), nullptr});
 }
@@ -205,55 +182,19 @@ int WriterTest::AddPage(const QString& name, const QImage& picture, int dpi) {
 }
 
 QStringList WriterTest::Assemble() {
-  TImagesTable* images = DataModHead->mdImages;
-  TAssemblyTable* results = DataModHead->mdAssembly;
-  WV->OutputExt.clear();
-  WV->AssemblyCounter = 0;
-  DeleteImageFiles(WV->AssemblyDir);
-  if (results->Active()) results->Close();
   QStringList files;
-  int n = 0;
-  for (const QString& id : WV->SelectedIds) {
-    EXPECT_TRUE(images->LocateId(id.toInt()));
-    const TImageRecord page = images->Cur();
-    WV->SetBrightness(page.brightness);
-    WV->SetContrast(page.contrast);
-    WV->SetRotate(page.Rotate);
-    TResizeResult result;
-    EXPECT_TRUE(RenderAssemblyPage(WV, result, page.image_path, page.MultiIndex, page.img_height,
-                                   page.img_width, page.pos_x, page.pos_y, page.pos1_x, page.pos1_y,
-                                   page.img_dpi, ++n));
-    results->Append();
-    TAssemblyRecord& r = results->Buf();
-    r.num = n;
-    r.name_img = WV->AssemblyParams->PageFileName;
-    r.image_path = WV->AssemblyDir + r.name_img;
-    r.kod_img = page.id;
-    r.img_width = result.Width;
-    r.img_height = result.Height;
-    r.img_dpi = WV->OutputDpi;
-    r.id = ++WV->AssemblyCounter;
-    results->Post();
-    files << r.image_path;
-  }
+  EXPECT_TRUE(AssembleSelectedPages(WV, files));
   return files;
 }
 
 void WriterTest::AnswerSaveAs(std::function<void(TfrmSaveAs&)> choose, bool ok) {
-  AnswerSaveAsWithin(std::move(choose), ok, 1000);
-}
-
-void WriterTest::AnswerSaveAsWithin(std::function<void(TfrmSaveAs&)> choose, bool ok, int tries) {
-  QTimer::singleShot(0, FAnswers.get(), [this, choose, ok, tries] {
-    auto* dialog = qobject_cast<TfrmSaveAs*>(QApplication::activeModalWidget());
-    if (!dialog) {
-      if (tries > 0) AnswerSaveAsWithin(choose, ok, tries - 1);  // not on show yet
-      return;
-    }
-    ++SaveAsShown;
-    if (choose) choose(*dialog);
-    (ok ? dialog->btnSaveOk : dialog->btnSaveCancel)->click();
-  });
+  WhenModal<TfrmSaveAs>(
+      [this, choose, ok](TfrmSaveAs* dialog) {
+        ++SaveAsShown;
+        if (choose) choose(*dialog);
+        (ok ? dialog->btnSaveOk : dialog->btnSaveCancel)->click();
+      },
+      FAnswers.get(), TIfNoDialog::Ignore);
 }
 
 void WriterTest::ExpectFooterIdle() {

@@ -43,18 +43,6 @@ QImage RenderPdfPage(const QString& pdf, int page, bool grey);
 QStringList FilesIn(const QString& folder);
 QStringList HiddenFilesIn(const QString& folder);
 
-// Takes the effective right of the root user to write into any folder away from this thread for
-// its lifetime, so that a folder without write permission refuses files as it does for others.
-class TNoDacOverride {
- public:
-  TNoDacOverride();
-  ~TNoDacOverride();
-
- private:
-  bool FDropped = false;
-  unsigned FSaved[2] = {0, 0};
-};
-
 class WriterTest : public ProgramTest {
  protected:
   // The program's start-up steps: the footer and the operations of the intake and the output.
@@ -66,11 +54,11 @@ class WriterTest : public ProgramTest {
   // picture at dpi, its crop frame the whole page; its id joins SelectedIds. Answers the id.
   int AddPage(const QString& name, const QImage& picture, int dpi);
   // Renders the selected pages as the assembly does in Edit mode and records them in
-  // mdAssembly. Answers the result page files.
+  // mdAssembly (AssembleSelectedPages). Answers the result page files.
   QStringList Assemble();
   // Answers the next save-as dialog: `choose` sets its controls, then OK (or Cancel) is pressed.
+  // No dialog comes for an action that ends before it (no pages): the answer is then dropped.
   void AnswerSaveAs(std::function<void(TfrmSaveAs&)> choose = nullptr, bool ok = true);
-  void AnswerSaveAsWithin(std::function<void(TfrmSaveAs&)> choose, bool ok, int tries);
   // The footer is idle: bar hidden at 0, panel 4 showing text.
   void ExpectFooterIdle();
 

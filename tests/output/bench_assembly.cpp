@@ -24,6 +24,7 @@
 
 #include "CustomTypes.h"
 #include "FreeImageQt.h"
+#include "HostilePages.h"
 #include "OcrTestPages.h"
 #include "OutputTestSteps.h"
 #include "TestDialogs.h"
@@ -104,28 +105,15 @@ QStringList ColourPages(const QString& folder, int count) {
   return files;
 }
 
-long PeakKilobytes() {
-  QFile status("/proc/self/status");
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
-  return 0;
-}
-
-// Forgets the peak so far (Linux: the peak becomes the present size).
-void ResetPeak() {
-  QFile refs("/proc/self/clear_refs");
-  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
-}
-
 int EditMemoryChild(const QString& folder) {
   const QStringList files = ColourPages(folder, 100);
   TApp app;
   app.Open(files);
-  ResetPeak();
-  const long before = PeakKilobytes();
+  ResetPeakMemory();
+  const long before = PeakMemoryKilobytes();
   app.WV->BuildAssembly();
-  std::printf("%d %ld %ld\n", DataModHead->mdAssembly->RecordCount(), before, PeakKilobytes());
+  std::printf("%d %ld %ld\n", DataModHead->mdAssembly->RecordCount(), before,
+              PeakMemoryKilobytes());
   return 0;
 }
 

@@ -20,6 +20,8 @@
 
 #include "FreeImageQt.h"
 #include "OutputTestSteps.h"
+#include "ResultPages.h"
+#include "TestDialogs.h"
 #include "dmHead.h"
 #include "saveasfrm.h"
 #include "uApplication.h"
@@ -73,12 +75,7 @@ QImage DocumentPage(int seed) {
 }
 
 void AnswerSaveAs(bool oneFile) {
-  QTimer::singleShot(0, [oneFile] {
-    auto* dialog = qobject_cast<TfrmSaveAs*>(QApplication::activeModalWidget());
-    if (!dialog) {
-      AnswerSaveAs(oneFile);
-      return;
-    }
+  WhenModal<TfrmSaveAs>([oneFile](TfrmSaveAs* dialog) {
     (oneFile ? dialog->rbt0 : dialog->rbt1)->setChecked(true);
     dialog->btnSaveOk->click();
   });
@@ -96,36 +93,25 @@ QString LastFile(const QString& ext) {
 }
 
 // Renders the pages into result files in the output settings of the moment, records them in
-// mdAssembly, and answers the files.
+// mdAssembly, and answers the files; with copies > 1 the rendered files are copied after them
+// as further result pages.
 QStringList Assemble(int copies = 1) {
-  TAssemblyTable* results = DataModHead->mdAssembly;
-  if (results->Active()) results->Close();
-  DeleteImageFiles(WV->AssemblyDir);
   QStringList files;
-  int n = 0;
-  for (int copy = 0; copy < copies; ++copy)
-    for (const QString& id : WV->SelectedIds) {
-      ++n;
-      QString file;
-      if (copy == 0) {
-        DataModHead->mdImages->LocateId(id.toInt());
-        const TImageRecord r = DataModHead->mdImages->Cur();
-        TResizeResult result;
-        RenderAssemblyPage(WV, result, r.image_path, r.MultiIndex, r.img_height, r.img_width,
-                           r.pos_x, r.pos_y, r.pos1_x, r.pos1_y, r.img_dpi, n);
-        file = WV->AssemblyDir + result.FileName;
-      } else {
-        file = WV->AssemblyDir + QString("Assembly_%1.%2").arg(n).arg(WV->AssemblyParams->FileExt);
-        QFile::copy(files[n - 1 - copy * kPages], file);
-      }
-      results->Append();
-      results->Buf().name_img = QFileInfo(file).fileName();
-      results->Buf().image_path = file;
-      results->Buf().id = n;
-      results->Post();
-      files << file;
-    }
-  WV->AssemblyCounter = n;
+  if (!AssembleSelectedPages(WV, files)) std::fprintf(stderr, "a page was not rendered\n");
+  TAssemblyTable* results = DataModHead->mdAssembly;
+  const qsizetype rendered = files.size();
+  for (qsizetype n = rendered + 1; n <= rendered * copies; ++n) {
+    const QString file =
+        WV->AssemblyDir + QString("Assembly_%1.%2").arg(n).arg(WV->AssemblyParams->FileExt);
+    QFile::copy(files[(n - 1) % rendered], file);
+    results->Append();
+    results->Buf().name_img = QFileInfo(file).fileName();
+    results->Buf().image_path = file;
+    results->Buf().id = int(n);
+    results->Post();
+    files << file;
+  }
+  WV->AssemblyCounter = int(files.size());
   return files;
 }
 

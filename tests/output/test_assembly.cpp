@@ -18,11 +18,13 @@
 #include <functional>
 
 #include "FreeImageQt.h"
+#include "HostilePages.h"
 #include "OcrTestPages.h"
 #include "OutputTestSteps.h"
 #include "ProgramTest.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
+#include "TestWait.h"
 #include "dmHead.h"
 #include "footer.h"
 #include "frmMain.h"
@@ -79,13 +81,7 @@ TCodeModuleSteps AssemblySteps() {
 // A page image of one colour with the given resolution, written by FreeImage.
 void WritePage(const QString& path, FREE_IMAGE_FORMAT fif, int w, int h, int dpi = 96,
                QColor colour = QColor(40, 90, 160)) {
-  QImage image(w, h, QImage::Format_RGB888);
-  image.fill(colour);
-  const int dpm = int(std::nearbyint(dpi / 0.0254));
-  image.setDotsPerMeterX(dpm);
-  image.setDotsPerMeterY(dpm);
-  const TFreeImageBitmap dib = QImageToFreeImage(image);
-  ASSERT_TRUE(FreeImage_Save(fif, dib.get(), QFile::encodeName(path).constData(), 0));
+  ASSERT_TRUE(WritePageFile(path, fif, OneColourPicture(w, h, colour), dpi));
 }
 
 QSize FileImageSize(const QString& path) {
@@ -94,7 +90,9 @@ QSize FileImageSize(const QString& path) {
              : QSize();
 }
 
-// A stand-in pagereader in a folder of its own: a script, or a file that cannot be started.
+// A stand-in pagereader in a folder of its own: a script, or a file that cannot be started. Its
+// time-out for a page leaves a loaded machine ample time to start a shell; only a stand-in that
+// never answers waits for it.
 class TStandInWorker {
  public:
   explicit TStandInWorker(const QByteArray& body, bool executable = true) {
@@ -107,7 +105,7 @@ class TStandInWorker {
   TAssemblyOptions Options() const {
     TAssemblyOptions options;
     options.Worker.ProgramDir = Dir.path();
-    options.Worker.PageTimeoutMs = 500;
+    options.Worker.PageTimeoutMs = 10'000;
     return options;
   }
   QTemporaryDir Dir;
@@ -187,8 +185,10 @@ class AssemblyTest : public ProgramTest {
     }
   }
 
-  // Lets the result list's preview timer show the selected result page.
-  void WaitForPreview() { QTest::qWait(150); }
+  // Lets the gallery's preview timers show the selected page or result page.
+  void WaitForPreview() {
+    EXPECT_TRUE(WaitForTimers({Gallery()->tmrUpdatePreview, Gallery()->tmrUpdatePreviewAssebly}));
+  }
 
   TTestHome Home;
   TRecordingDialogs Dialogs;
@@ -516,21 +516,22 @@ TEST_F(AssemblyTest, AnEarlyEndKeepsTheFinishedPagesAndTidiesUp) {
     ASSERT_TRUE(QFile::rename(moved, Files + "world.png"));
     expectEnd(1, "", "Cannot read the page file \"" + Files + "world.png\"");
   }
-  // TIFF pages with JPEG compression that the renderer refuses to write (it says so itself):
-  // the run stops at the first page; at the depths it writes, both pages are made.
+  // TIFF pages with JPEG compression, which the renderer refuses to write at 1, 4 and 32 bits
+  // (it says so itself): the run stops at the first page. At 8 and 24 bits both pages are made.
   WV->AssemblyParams->format_out = 2;
   WV->AssemblyParams->tiff_press = 4;
-  int refused = 0;
-  for (uint8_t depth = 0; depth <= 4; ++depth) {
-    SCOPED_TRACE(depth);
-    WV->AssemblyParams->tiff_pix = depth;
+  const struct {
+    uint8_t Pix;
+    int Bits;
+    bool Refused;
+  } depths[] = {{0, 1, true}, {1, 4, true}, {2, 8, false}, {3, 24, false}, {4, 32, true}};
+  for (const auto& d : depths) {
+    SCOPED_TRACE(QString("%1 bits").arg(d.Bits).toStdString());
+    WV->AssemblyParams->tiff_pix = d.Pix;
     Edit();
-    const bool refusedHere = !Dialogs.Messages.isEmpty();
-    refused += refusedHere;
-    expectEnd(refusedHere ? 0 : 2,
-              refusedHere ? "The format is not supported. Change compression settings." : "", "");
+    expectEnd(d.Refused ? 0 : 2,
+              d.Refused ? "The format is not supported. Change compression settings." : "", "");
   }
-  EXPECT_GT(refused, 0);
 }
 
 // A receiver that fails while a page is listed keeps that page (it is complete by then); one

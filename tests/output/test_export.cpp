@@ -424,7 +424,8 @@ TEST_F(Export, ReadOnlyFolderKeepsTheOlderFile) {
   WriteFile(Out + "scan1.rtf", "older");
   ASSERT_EQ(chmod(QFile::encodeName(Out).constData(), 0555), 0);
   {
-    TNoDacOverride asUser;
+    const TBoundByFileModes asUser;
+    if (!asUser.Bound()) GTEST_SKIP() << TBoundByFileModes::NotBound;
     Run(true);
     Run(false, Batch);
   }

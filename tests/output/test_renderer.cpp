@@ -20,38 +20,10 @@
 #include "ProjectWorkValue.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
-#include "WriterTesting.h"
 #include "uDictionary.h"
 #include "uPageRenderer.h"
 
 namespace {
-
-// Writes image as a file of type fif storing dpi (dots per metre as the library keeps them).
-void WriteImageFile(const QString& path, const QImage& image, FREE_IMAGE_FORMAT fif, int dpi) {
-  const TFreeImageBitmap dib = QImageToFreeImage(image);
-  ASSERT_TRUE(dib);
-  const unsigned dpm = unsigned(std::nearbyint(dpi / 0.0254));
-  FreeImage_SetDotsPerMeterX(dib.get(), dpm);
-  FreeImage_SetDotsPerMeterY(dib.get(), dpm);
-  if (fif == FIF_TIFF) SilenceTiffWarnings();
-  ASSERT_TRUE(FreeImage_Save(fif, dib.get(), QFile::encodeName(path).constData(), 0));
-}
-
-QImage Filled(int w, int h, QColor colour) {
-  QImage image(w, h, QImage::Format_BGR888);
-  image.fill(colour);
-  return image;
-}
-
-// A TIFF of the given pages.
-void WriteMultipageTiff(const QString& path, const QList<QImage>& pages) {
-  SilenceTiffWarnings();
-  FIMULTIBITMAP* multi = FreeImage_OpenMultiBitmap(FIF_TIFF, QFile::encodeName(path).constData(),
-                                                   TRUE, FALSE, FALSE, 0);
-  ASSERT_NE(multi, nullptr);
-  for (const QImage& page : pages) FreeImage_AppendPage(multi, QImageToFreeImage(page).get());
-  FreeImage_CloseMultiBitmap(multi, 0);
-}
 
 struct TReadBack {
   FREE_IMAGE_FORMAT Format = FIF_UNKNOWN;
@@ -104,7 +76,7 @@ class Renderer : public ::testing::Test {
   // A page file in the test's folder.
   QString Page(const QString& name, const QImage& image, FREE_IMAGE_FORMAT fif, int dpi) {
     const QString path = Home.Root() + name;
-    WriteImageFile(path, image, fif, dpi);
+    EXPECT_TRUE(WritePageFile(path, fif, image, dpi)) << name.toStdString();
     return path;
   }
   // The page PageIndex of a page file as the renderer reads it.
@@ -133,8 +105,8 @@ class Renderer : public ::testing::Test {
 };
 
 TEST_F(Renderer, ResultPageNamesKindsAndStoredResolution) {
-  const QString src =
-      Page(QString::fromUtf8("исходник.png"), Filled(120, 90, QColor(90, 140, 200)), FIF_PNG, 150);
+  const QString src = Page(QString::fromUtf8("исходник.png"),
+                           OneColourPicture(120, 90, QColor(90, 140, 200)), FIF_PNG, 150);
   struct TCase {
     uint8_t Format;
     int JpegExt;
@@ -199,7 +171,7 @@ TEST_F(Renderer, TurnsFirstAndThenCutsInTheTurnedPage) {
   // The page as it looks after a quarter turn counter-clockwise: 1300 x 2000 pixels, white, with
   // a red mark at the frame's top-left pixel (118, 236) and a blue one at its last pixel
   // (1180, 1771); the page file holds it turned back.
-  QImage turned = Filled(1300, 2000, Qt::white);
+  QImage turned = OneColourPicture(1300, 2000, Qt::white);
   {
     QPainter p(&turned);
     p.fillRect(QRect(118, 236, 4, 4), Qt::red);
@@ -229,7 +201,8 @@ TEST_F(Renderer, TurnsFirstAndThenCutsInTheTurnedPage) {
 }
 
 TEST_F(Renderer, CropFrameIsKeptInsideTheImage) {
-  const QString src = Page("small.png", Filled(600, 400, QColor(30, 60, 90)), FIF_PNG, 96);
+  const QString src =
+      Page("small.png", OneColourPicture(600, 400, QColor(30, 60, 90)), FIF_PNG, 96);
   WV.AssemblyParams->format_out = 0;
   TResizeResult r;
   // A frame reaching beyond the right and bottom edges is cut at the edges.
@@ -251,7 +224,7 @@ TEST_F(Renderer, CropFrameIsKeptInsideTheImage) {
 }
 
 TEST_F(Renderer, OutputWidthLimitCaptionAndUnknownResolution) {
-  const QString src = Page("wide.png", Filled(600, 400, Qt::white), FIF_PNG, 96);
+  const QString src = Page("wide.png", OneColourPicture(600, 400, Qt::white), FIF_PNG, 96);
   WV.AssemblyParams->format_out = 0;
   WV.OutputPageWidth = 300;
   TResizeResult r = RenderWhole(src, 600, 400, 96, 1);
@@ -280,7 +253,7 @@ TEST_F(Renderer, OutputWidthLimitCaptionAndUnknownResolution) {
 }
 
 TEST_F(Renderer, EveryKindOfSourcePageGoesToEveryFormat) {
-  QImage colour = Filled(90, 60, QColor(40, 160, 90));
+  QImage colour = OneColourPicture(90, 60, QColor(40, 160, 90));
   QPainter(&colour).fillRect(0, 0, 45, 60, QColor(230, 230, 230));
   QImage alpha = colour.convertToFormat(QImage::Format_ARGB32);
   alpha.setPixelColor(1, 1, QColor(10, 20, 30, 100));
@@ -357,7 +330,8 @@ TEST_F(Renderer, UnadjustedPagesGiveTheSameResultEitherWay) {
 }
 
 TEST_F(Renderer, BrightnessAndWatermarkReachTheResultPage) {
-  const QString src = Page("grey.bmp", Filled(200, 200, QColor(100, 100, 100)), FIF_BMP, 96);
+  const QString src =
+      Page("grey.bmp", OneColourPicture(200, 200, QColor(100, 100, 100)), FIF_BMP, 96);
   WV.AssemblyParams->format_out = 0;
   WV.SetBrightness(50);
   TResizeResult r;
@@ -384,7 +358,7 @@ TEST_F(Renderer, BrightnessAndWatermarkReachTheResultPage) {
 
 TEST_F(Renderer, OneBitTiffIsWhiteIsZeroAndBlackBelowTheThreshold) {
   // Four bands of grey 100, 169, 170 and 220.
-  QImage image = Filled(80, 20, Qt::white);
+  QImage image = OneColourPicture(80, 20, Qt::white);
   const int greys[] = {100, 169, 170, 220};
   for (int band = 0; band < 4; ++band)
     QPainter(&image).fillRect(band * 20, 0, 20, 20, QColor(greys[band], greys[band], greys[band]));
@@ -415,21 +389,20 @@ TEST_F(Renderer, OneBitTiffIsWhiteIsZeroAndBlackBelowTheThreshold) {
 // A 1-bit page whose header cannot be patched would read inverted: no page file stays and the
 // render fails with the renderer's error.
 TEST_F(Renderer, OneBitTiffThatCannotBePatchedLeavesNoFile) {
-  const QString src = Page("page.png", Filled(40, 30, Qt::gray), FIF_PNG, 96);
+  const QString src = Page("page.png", OneColourPicture(40, 30, Qt::gray), FIF_PNG, 96);
   WV.AssemblyParams->format_out = 2;
   WV.AssemblyParams->tiff_pix = 0;
   WV.AssemblyParams->tiff_press = 2;
   WV.AssemblyParams->PageFileName = "before";
+  const TBoundByFileModes asUser;
+  if (!asUser.Bound()) GTEST_SKIP() << TBoundByFileModes::NotBound;
   const mode_t mask = umask(0277);  // the page file is written read-only: the patch cannot open it
-  {
-    TNoDacOverride asUser;
-    try {
-      RenderWhole(src, 40, 30, 96, 1);
-      ADD_FAILURE() << "no error for a page that could not be patched";
-    } catch (const EPageRenderError& e) {
-      EXPECT_TRUE(e.Message().startsWith("Cannot write the result page file"))
-          << e.Message().toStdString();
-    }
+  try {
+    RenderWhole(src, 40, 30, 96, 1);
+    ADD_FAILURE() << "no error for a page that could not be patched";
+  } catch (const EPageRenderError& e) {
+    EXPECT_TRUE(e.Message().startsWith("Cannot write the result page file"))
+        << e.Message().toStdString();
   }
   umask(mask);
   EXPECT_FALSE(QFile::exists(WV.AssemblyDir + "Assembly_1.tiff"));
@@ -437,7 +410,8 @@ TEST_F(Renderer, OneBitTiffThatCannotBePatchedLeavesNoFile) {
 }
 
 TEST_F(Renderer, TiffColourDepthsAndTheUnsupportedJpegCombination) {
-  const QString src = Page("colour.png", Filled(64, 48, QColor(200, 120, 40)), FIF_PNG, 96);
+  const QString src =
+      Page("colour.png", OneColourPicture(64, 48, QColor(200, 120, 40)), FIF_PNG, 96);
   WV.AssemblyParams->format_out = 2;
   struct TCase {
     uint8_t Pix;
@@ -496,7 +470,8 @@ TEST_F(Renderer, TiffColourDepthsAndTheUnsupportedJpegCombination) {
 }
 
 TEST_F(Renderer, JpegAndBmpColourDepths) {
-  const QString src = Page("colour.bmp", Filled(64, 48, QColor(200, 120, 40)), FIF_BMP, 96);
+  const QString src =
+      Page("colour.bmp", OneColourPicture(64, 48, QColor(200, 120, 40)), FIF_BMP, 96);
   WV.AssemblyParams->format_out = 1;
   for (const int pix : {0, 1}) {
     WV.AssemblyParams->jpeg_pix = uint8_t(pix);
@@ -541,7 +516,8 @@ TEST_F(Renderer, JpegQualityListGivesSmallerFilesDownTheList) {
 }
 
 TEST_F(Renderer, GreyPageForRecognitionKeepsOutputPixelsButStores200Dpi) {
-  const QString src = Page("page.tiff", Filled(600, 300, QColor(20, 120, 220)), FIF_TIFF, 300);
+  const QString src =
+      Page("page.tiff", OneColourPicture(600, 300, QColor(20, 120, 220)), FIF_TIFF, 300);
   WV.OutputDpi = 96;
   WV.AssemblyParams->format_out = 1;
   WV.WmUse = true;  // not drawn on the grey page
@@ -569,8 +545,9 @@ TEST_F(Renderer, GreyPageForRecognitionKeepsOutputPixelsButStores200Dpi) {
 
 TEST_F(Renderer, PageOfAMultipageTiff) {
   const QString path = Home.Root() + "three.tiff";
-  WriteMultipageTiff(
-      path, {Filled(40, 30, Qt::red), Filled(40, 40, Qt::green), Filled(40, 50, Qt::blue)});
+  ASSERT_TRUE(WriteMultipageTiff(
+      path, {OneColourPicture(40, 30, Qt::red), OneColourPicture(40, 40, Qt::green),
+             OneColourPicture(40, 50, Qt::blue)}));
   const QImage page = SourceImage(path, 1);
   EXPECT_EQ(page.size(), QSize(40, 40));
   EXPECT_EQ(page.pixelColor(5, 5), QColor(Qt::green));
@@ -582,7 +559,7 @@ TEST_F(Renderer, FilesThatCannotBeReadOrWrittenAreErrors) {
   EXPECT_THROW(RenderPiece(Home.Root() + "broken.png", 0), EPageRenderError);
   EXPECT_THROW(RenderPiece(Home.Root() + "missing.png", 0), EPageRenderError);
 
-  const QString src = Page("ok.png", Filled(50, 50, Qt::gray), FIF_PNG, 96);
+  const QString src = Page("ok.png", OneColourPicture(50, 50, Qt::gray), FIF_PNG, 96);
   WV.AssemblyDir = Home.Root() + "no-such-folder/";
   for (const uint8_t format : {0, 1, 2, 3}) {
     WV.AssemblyParams->format_out = format;
@@ -629,8 +606,9 @@ TEST_F(Renderer, SourcePagesPassThePageDecoder) {
 // reported when it is rendered, with the renderer's own messages.
 TEST_F(Renderer, PagesReadAheadOnAnotherThread) {
   const QString path = Home.Root() + "two.tiff";
-  WriteMultipageTiff(path, {Filled(60, 40, Qt::red), Filled(60, 40, Qt::blue)});
-  const QString png = Page("other.png", Filled(30, 20, Qt::green), FIF_PNG, 96);
+  ASSERT_TRUE(WriteMultipageTiff(
+      path, {OneColourPicture(60, 40, Qt::red), OneColourPicture(60, 40, Qt::blue)}));
+  const QString png = Page("other.png", OneColourPicture(30, 20, Qt::green), FIF_PNG, 96);
   auto readOnAThread = [](const QString& file, int32_t index) {
     return std::async(std::launch::async, ReadSourcePage, file, index).get();
   };

@@ -266,7 +266,8 @@ TEST_F(Save, ReadOnlyFolderGivesAnErrorAndKeepsTheOlderFiles) {
   WriteFile(Out + "scan1.txt", "older");
   ASSERT_EQ(chmod(QFile::encodeName(Out).constData(), 0555), 0);
   {
-    TNoDacOverride asUser;
+    const TBoundByFileModes asUser;
+    if (!asUser.Bound()) GTEST_SKIP() << TBoundByFileModes::NotBound;
     RunSave();  // copies
     WV->AssemblyParams->format_out = 2;
     Assemble();

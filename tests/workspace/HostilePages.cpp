@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QImage>
 #include <QtEndian>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "FreeImageQt.h"
 
@@ -49,6 +51,44 @@ long StatusValue(const char* key) {
 }
 
 }  // namespace
+
+QImage OneColourPicture(int width, int height, QColor colour) {
+  QImage image(width, height, QImage::Format_BGR888);
+  image.fill(colour);
+  return image;
+}
+
+bool WritePageFile(const QString& path, FREE_IMAGE_FORMAT fif, const QImage& picture, int dpi) {
+  TFreeImageBitmap dib = QImageToFreeImage(picture);
+  if (!dib) return false;
+  if (fif == FIF_GIF) dib.reset(FreeImage_ColorQuantize(dib.get(), FIQ_WUQUANT));
+  if (!dib) return false;
+  const unsigned dotsPerMetre = unsigned(std::nearbyint(dpi / 0.0254));
+  FreeImage_SetDotsPerMeterX(dib.get(), dotsPerMetre);
+  FreeImage_SetDotsPerMeterY(dib.get(), dotsPerMetre);
+  if (fif == FIF_TIFF) SilenceTiffWarnings();
+  return FreeImage_Save(fif, dib.get(), QFile::encodeName(path).constData(), 0);
+}
+
+bool WriteMultipageTiffBitmaps(const QString& path, const QList<FIBITMAP*>& pages, int flags) {
+  SilenceTiffWarnings();
+  FIMULTIBITMAP* multi = FreeImage_OpenMultiBitmap(FIF_TIFF, QFile::encodeName(path).constData(),
+                                                   TRUE, FALSE, FALSE, 0);
+  if (!multi) return false;
+  for (FIBITMAP* page : pages) FreeImage_AppendPage(multi, page);
+  return FreeImage_CloseMultiBitmap(multi, flags) == TRUE;
+}
+
+bool WriteMultipageTiff(const QString& path, const QList<QImage>& pages, int flags) {
+  std::vector<TFreeImageBitmap> held;
+  QList<FIBITMAP*> bitmaps;
+  for (const QImage& page : pages) {
+    held.push_back(QImageToFreeImage(page));
+    if (!held.back()) return false;
+    bitmaps << held.back().get();
+  }
+  return WriteMultipageTiffBitmaps(path, bitmaps, flags);
+}
 
 void WriteClaimedPng(const QString& path, int width, int height) {
   SaveSmall(path, FIF_PNG);

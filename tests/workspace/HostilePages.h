@@ -1,9 +1,25 @@
 #pragma once
-// Page files made for the tests of the page decoder: small files that claim huge pictures,
-// pictures of 16 bits per channel and BMPs with a version-5 header.
+// Page files made for the tests: plain page files and multipage TIFFs written by FreeImage, and
+// for the tests of the page decoder small files that claim huge pictures, pictures of 16 bits
+// per channel and BMPs with a version-5 header.
+
+#include <FreeImage.h>
 
 #include <QColor>
+#include <QImage>
+#include <QList>
 #include <QString>
+
+// A picture of one colour, width x height pixels of 24 bits.
+QImage OneColourPicture(int width, int height, QColor colour);
+// Writes the picture as a page file of type fif that stores dpi (a GIF with its colours reduced
+// to a palette); false when FreeImage cannot write it.
+bool WritePageFile(const QString& path, FREE_IMAGE_FORMAT fif, const QImage& picture, int dpi);
+// A TIFF of these pages in this order, each as it is (bits, palette, resolution), saved with
+// these TIFF flags (TIFF_CCITTFAX4 for the pages of one bit, say); false when it cannot be made.
+bool WriteMultipageTiffBitmaps(const QString& path, const QList<FIBITMAP*>& pages, int flags = 0);
+// The same of pictures, each with the resolution it stores.
+bool WriteMultipageTiff(const QString& path, const QList<QImage>& pages, int flags = 0);
 
 // A PNG of a few hundred bytes whose header claims width x height pixels (its picture data is
 // that of a 4 x 4 image).

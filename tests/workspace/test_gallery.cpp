@@ -10,6 +10,7 @@
 #include "ProgramTest.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
+#include "TestWait.h"
 #include "dmHead.h"
 #include "frmMain.h"
 #include "imagegalleryf.h"
@@ -72,9 +73,7 @@ class GalleryTest : public ProgramTest {
   }
   // Waits until the preview timers are idle and then a little longer.
   void SettlePreview() {
-    EXPECT_TRUE(QTest::qWaitFor([this] {
-      return !Form->tmrUpdatePreview->isActive() && !Form->tmrUpdatePreviewAssebly->isActive();
-    }));
+    EXPECT_TRUE(WaitForTimers({Form->tmrUpdatePreview, Form->tmrUpdatePreviewAssebly}));
     QTest::qWait(20);
   }
   QStringList SeenCommands() const {

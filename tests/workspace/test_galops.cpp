@@ -8,6 +8,7 @@
 #include "ProgramTest.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
+#include "TestWait.h"
 #include "dmHead.h"
 #include "footer.h"
 #include "frmMain.h"
@@ -80,6 +81,10 @@ class GalleryOpsTest : public ProgramTest {
         *std::find_if(Head->mdImages->Records().begin(), Head->mdImages->Records().end(),
                       [id](const TImageRecord& r) { return r.id == id; }));
   }
+  // Lets the preview timers fire.
+  void WaitForPreview() {
+    EXPECT_TRUE(WaitForTimers({Form->tmrUpdatePreview, Form->tmrUpdatePreviewAssebly}));
+  }
   // The centre of the item at this position, in viewport coordinates.
   QPoint ItemPoint(int row) const { return List->visualItemRect(List->item(row)).center(); }
 
@@ -136,7 +141,7 @@ class GalleryWithViewerTest : public GalleryOpsTest {
   // A real click on the item at this position; the preview then has time to fire.
   void Click(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::mouseClick(List->viewport(), Qt::LeftButton, modifiers, ItemPoint(row));
-    QTest::qWait(200);
+    WaitForPreview();
   }
   QString FooterText(int panel) const { return Footer->Form()->StBar->PanelText(panel); }
   // The page's stored frame.
@@ -443,7 +448,7 @@ TEST_F(GalleryWithViewerTest, DeletingEveryPageClearsTheViewsAndTheFooter) {
   white.fill(Qt::white);
   EXPECT_EQ(View->DisplayBitmap, white);
   for (int panel = 0; panel < 4; ++panel) EXPECT_EQ(FooterText(panel), "") << panel;
-  QTest::qWait(200);  // the preview timer finds nothing to show
+  WaitForPreview();  // the preview timer finds nothing to show
   EXPECT_EQ(View->ObjectCount(), 0);
 }
 
@@ -452,7 +457,7 @@ TEST_F(GalleryOpsTest, AClickOnATabSwitchesTableToolsAndList) {
   AddTestResultPages(2);
   QTabBar* tabs = Main->tcPanel;
   ASSERT_EQ(tabs->currentIndex(), 0);
-  QTest::qWait(200);  // the import's preview is over
+  WaitForPreview();  // the import's preview is over
   Probe.Tabs.clear();
   Probe.Shows.clear();
 
@@ -467,7 +472,7 @@ TEST_F(GalleryOpsTest, AClickOnATabSwitchesTableToolsAndList) {
   EXPECT_TRUE(Form->ListViewAssembly->isVisible());
   EXPECT_FALSE(List->isVisible());
   EXPECT_TRUE(Form->tmrUpdatePreview->isActive());  // the refresh restarts the page preview
-  QTest::qWait(200);
+  WaitForPreview();
   EXPECT_EQ(Probe.Shows, QList<int>({1}));  // one redraw, under the guard
   EXPECT_EQ(WV->Guard, 0);
 

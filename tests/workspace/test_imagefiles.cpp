@@ -199,16 +199,10 @@ TEST_F(ImageFiles, SizeQuestionsReadOnlyTheHeader) {
 TEST_F(ImageFiles, PageOfAThreePageTiff) {
   const QString path = Path("three.tif");
   {
-    FIMULTIBITMAP* tiff = FreeImage_OpenMultiBitmap(FIF_TIFF, QFile::encodeName(path).constData(),
-                                                    TRUE, FALSE, TRUE, 0);
-    ASSERT_TRUE(tiff);
     const TFreeImageBitmap p0 = FilledBitmap(30, 20, 24, qRgb(255, 0, 0), 2835, 2835);
     const TFreeImageBitmap p1 = FilledBitmap(1700, 2200, 8, qRgb(90, 90, 90), 11811, 11811);
     const TFreeImageBitmap p2 = FilledBitmap(40, 50, 24, qRgb(0, 0, 255), 3780, 3780);
-    FreeImage_AppendPage(tiff, p0.get());
-    FreeImage_AppendPage(tiff, p1.get());
-    FreeImage_AppendPage(tiff, p2.get());
-    FreeImage_CloseMultiBitmap(tiff, 0);
+    ASSERT_TRUE(WriteMultipageTiffBitmaps(path, {p0.get(), p1.get(), p2.get()}));
   }
   QImage target(34, 44, QImage::Format_RGB32);
   target.fill(Qt::white);

@@ -18,6 +18,7 @@
 #include "ProgramTest.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
+#include "TestWait.h"
 #include "dmHead.h"
 #include "frmMain.h"
 #include "imagegalleryf.h"
@@ -97,13 +98,8 @@ class ImgOptionsTest : public ProgramTest {
   }
   // Runs `act` on the next image settings dialog once it is on show; a dialog that `act` left
   // open is then cancelled, so a failed expectation never leaves the test waiting.
-  void Answer(std::function<void(TfrmImgOptions*)> act, int tries = 500) {
-    QTimer::singleShot(0, [this, act, tries] {
-      auto* d = qobject_cast<TfrmImgOptions*>(QApplication::activeModalWidget());
-      if (!d) {
-        if (tries > 0) Answer(act, tries - 1);
-        return;
-      }
+  void Answer(std::function<void(TfrmImgOptions*)> act) {
+    WhenModal<TfrmImgOptions>([this, act](TfrmImgOptions* d) {
       ++Opened;
       FoundByName = Application && Application->FindComponent("frmImgOptions") == d;
       Seen = d;
@@ -507,7 +503,8 @@ TEST_F(ImgOptionsTest, OkAfterAZoomChoiceSetsTheViewersZoomAndTheMenuCheck) {
 
 TEST_F(ImgOptionsTest, ADoubleClickOpensTheDialogOnTheClickedPage) {
   ImportPages(3);
-  QTest::qWait(150);  // the import's own selection has been previewed
+  // The import's own selection has been previewed.
+  ASSERT_TRUE(WaitForTimers({Gallery->tmrUpdatePreview, Gallery->tmrUpdatePreviewAssebly}));
   ASSERT_EQ(Head->mdImages->Cur().id, 3);
   TGalleryListView* list = Gallery->ListView1;
   list->scrollToTop();

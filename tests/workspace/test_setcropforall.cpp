@@ -15,6 +15,7 @@
 #include "GalleryPages.h"
 #include "ProgramTest.h"
 #include "SetCropForAll.h"
+#include "TestDialogs.h"
 #include "TestEnv.h"
 #include "dmHead.h"
 #include "imageviewerf.h"
@@ -51,12 +52,7 @@ class SetCropForAllTest : public ProgramTest {
   }
   // Answers the next modal crop-for-all dialog with this action once it is on show.
   void AnswerDialog(std::function<void(TfrmSetCropForAll*)> answer) {
-    QTimer::singleShot(0, [this, answer] {
-      auto* d = qobject_cast<TfrmSetCropForAll*>(QApplication::activeModalWidget());
-      if (!d) {
-        AnswerDialog(answer);
-        return;
-      }
+    WhenModal<TfrmSetCropForAll>([this, answer](TfrmSetCropForAll* d) {
       Seen = d;
       SeenParent = d->parentWidget();
       FoundByName = Application->FindComponent("frmSetCropForAll") == d;

@@ -25,6 +25,7 @@
 #include "uModuleFactory.h"
 #include "uNewThread.h"
 #include "uOutputOperations.h"
+#include "uPageFile.h"
 #include "uProgram.h"
 
 namespace {
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   TSkaloApplication app(argc, argv);
   // No display name: the platform would append it to every window's caption.
   QApplication::setApplicationName("skalodesk");
+  InitPageDecoding();
 
   const TCodeModuleSteps steps = ProgramSteps();
   try {

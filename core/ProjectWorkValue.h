@@ -161,7 +161,7 @@ class TGuardRaised {
 // them at start; one that is not installed does nothing.
 struct TWorkValueOperations {
   std::function<void(int mode)> LoadImages;
-  std::function<void()> ClearWorkspace;
+  std::function<bool()> ClearWorkspace;  // true when the workspace was cleared
   std::function<void()> BuildAssembly;
   std::function<void()> ExportDocument;
   std::function<void()> SaveImageFiles;
@@ -206,7 +206,7 @@ class TmdSkaloWorkValue : public TSkaloWorkValue {
 
   // Operations of the later subsystems, reached through Operations.
   void LoadImages(int mode) { if (Operations.LoadImages) Operations.LoadImages(mode); }
-  void ClearWorkspace() { if (Operations.ClearWorkspace) Operations.ClearWorkspace(); }
+  bool ClearWorkspace() { return Operations.ClearWorkspace && Operations.ClearWorkspace(); }
   void BuildAssembly() { if (Operations.BuildAssembly) Operations.BuildAssembly(); }
   void ExportDocument() { if (Operations.ExportDocument) Operations.ExportDocument(); }
   void SaveImageFiles() { if (Operations.SaveImageFiles) Operations.SaveImageFiles(); }

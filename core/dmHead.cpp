@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
+#include <optional>
 
 #include "uApplication.h"
 #include "uCommands.h"
@@ -168,6 +169,35 @@ QToolButton* TDataModHead::AddOptionButton(QToolBar* bar, const char* name, int 
   return b;
 }
 
+void TSplitModeButtons::AddSplitModeButtons(QToolBar* bar,
+                                            const std::function<void(uint8_t)>& splitMode,
+                                            const std::function<void()>& showOnlyImage) {
+  auto add = [bar](const char* name, int icon) {
+    QToolButton* b = TDataModHead::AddOptionButton(bar, name, icon);
+    b->setToolTip(PlainToolTip(UiText(name)));  // each button's key is its name
+    return b;
+  };
+  const struct {
+    QToolButton*& Button;
+    const char* Name;
+    int Icon;
+    uint8_t Mode;
+  } modes[] = {{btnSource, "btnSource", 5, 1},
+               {btnSource21, "btnSource21", 4, 2},
+               {btnSource12, "btnSource12", 3, 3},
+               {btnNewSource, "btnNewSource", 10, 4}};
+  for (const auto& m : modes) {
+    m.Button = add(m.Name, m.Icon);
+    QObject::connect(m.Button, &QToolButton::clicked, m.Button,
+                     Guarded([splitMode, mode = m.Mode] { splitMode(mode); }));
+  }
+  bar->addSeparator();
+  tbShowOnlyImage = add("tbShowOnlyImage", 2);
+  tbShowOnlyImage->setCheckable(true);
+  QObject::connect(tbShowOnlyImage, &QToolButton::clicked, tbShowOnlyImage,
+                   Guarded([showOnlyImage] { showOnlyImage(); }));
+}
+
 void TDataModHead::CheckZoomMenuItem(int n) {
   const QList<QAction*> items = popSize->actions();
   for (QAction* item : items) item->setChecked(false);
@@ -260,4 +290,29 @@ void TDataModHead::acnMSWordExecute() {
 
 void TDataModHead::actionOptionExecute() {
   RunModalDialog(CreateOptionsDialog, "frmOptions");
+}
+
+void EditPagesDetached(const std::function<void(TImagesTable&)>& edit) {
+  TDataModHead* head = DataModHead;
+  TImagesTable* pages = head->mdImages;
+  TDataSource* ds = head->dsImages;
+  TDataSet* shown = ds->DataSet;
+  std::optional<int> current;
+  if (pages->RecordCount() > 0) current = pages->Cur().id;
+  auto restore = [&] {
+    pages->Cancel();
+    if (current) pages->LocateId(*current);
+    pages->EnableControls();
+    ds->DataSet = shown ? shown : pages;
+  };
+  ds->DataSet = nullptr;
+  const TGuardRaised guard(head->WorkValue);  // lowered after the data source is given back
+  pages->DisableControls();
+  try {
+    edit(*pages);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
 }

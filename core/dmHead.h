@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVector>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "ProjectWorkValue.h"
@@ -103,6 +104,23 @@ class TOpenDialog {
   QString FilterString() const { return Filters.join(";;"); }
 };
 
+// The preview buttons of a page view's tool bar, shared by the viewer and the image settings
+// dialog: the page as read (source), edited beside read, read beside edited, all edited, then
+// after a separator the show-only-image toggle.
+struct TSplitModeButtons {
+  // Adds the five buttons to the end of the bar, with their tool tips shown as plain text; a
+  // click on one of the first four calls splitMode with 1, 2, 3 or 4 (in the order above), a
+  // click on the toggle calls showOnlyImage, each through the guard helper.
+  void AddSplitModeButtons(QToolBar* bar, const std::function<void(uint8_t)>& splitMode,
+                           const std::function<void()>& showOnlyImage);
+
+  QToolButton* btnSource = nullptr;
+  QToolButton* btnSource21 = nullptr;
+  QToolButton* btnSource12 = nullptr;
+  QToolButton* btnNewSource = nullptr;
+  QToolButton* tbShowOnlyImage = nullptr;
+};
+
 class TDataModHead : public QObject {
   Q_OBJECT
  public:
@@ -169,3 +187,9 @@ class TDataModHead : public QObject {
 };
 
 extern TDataModHead* DataModHead;
+
+// A bulk edit of mdImages: runs edit with dsImages detached, the guard raised and the table's
+// controls disabled. Afterwards, also when edit throws, an edit left open is cancelled, the page
+// that was current is located again, dsImages shows the table it showed (mdImages when none) and
+// the guard is lowered.
+void EditPagesDetached(const std::function<void(TImagesTable&)>& edit);

@@ -275,6 +275,8 @@ const char* const BuiltInTexts[] = {
     "cbLocalOnlyDevice=Local devices only",
     "msgDeviceNoScnners=No scanners were found",
     "msgScanFailed=Scan failed: ",
+    "msgScanSheetTooLarge=The sheet was not scanned: at %1 x %2 pixels it would be too large to "
+    "be opened. Choose a lower resolution.",
     "BlockFRMfrmQuickFolders=frmQuickFolders",
     "frmQuickFolder=Quick folders",
     "btnQuickFoldersADD=Add",

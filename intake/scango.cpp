@@ -230,9 +230,15 @@ class TSheetFile {
   QByteArray FPending;  // the start of a line not yet complete
 };
 
+// What the user is told of a sheet of w x h pixels, above the page size limit.
+QString SheetTooLargeText(int64_t w, int64_t h) {
+  return UiText("msgScanSheetTooLarge").arg(w).arg(h);
+}
+
 // Converts the sheet's PNM file into a BMP file and removes the PNM file. False when FreeImage
-// could not read or write it.
-bool ConvertSheet(const QString& pnmPath, const QString& bmpPath) {
+// could not read or write it; tooLarge then holds the sheet's size when it was above the page
+// size limit (a sheet whose length was not known before it was read), else stays empty.
+bool ConvertSheet(const QString& pnmPath, const QString& bmpPath, QSize& tooLarge) {
   QFile::remove(bmpPath);  // a file of an earlier run must not pass for this sheet
   bool ok = false;
   {
@@ -240,6 +246,8 @@ bool ConvertSheet(const QString& pnmPath, const QString& bmpPath) {
     const TDecodedPage sheet = DecodePageFile(pnmPath);
     if (sheet.Decoded())
       ok = FreeImage_Save(FIF_BMP, sheet.Bitmap(), QFile::encodeName(bmpPath).constData(), 0);
+    else if (sheet.Status == TPageStatus::TooLarge)
+      tooLarge = QSize(sheet.Width, sheet.Height);
   }
   QFile::remove(pnmPath);
   if (!ok) QFile::remove(bmpPath);
@@ -255,6 +263,10 @@ class TScanRun {
 
   // Runs the scan; the text to show the user afterwards, empty when all went well.
   QString Run(bool feeder) {
+    // A sheet the program could not open is not scanned at all: the device's parameters before
+    // the start tell its size with the options set.
+    if (SANE_Parameters p{}; sane_get_parameters(FHandle, &p) == SANE_STATUS_GOOD && TooLarge(p))
+      return SheetTooLargeText(p.pixels_per_line, p.lines);
     SANE_Status status = sane_start(FHandle);
     while (status == SANE_STATUS_GOOD) {
       if (!ReadSheet()) return FError;
@@ -276,6 +288,12 @@ class TScanRun {
     if (!file.Create()) return Fail(file.Error());
     SANE_Parameters p{};
     const bool known = sane_get_parameters(FHandle, &p) == SANE_STATUS_GOOD;
+    if (known && TooLarge(p)) {
+      // The started sheet's own parameters, which may differ from those told before the start.
+      file.Remove();
+      FError = SheetTooLargeText(p.pixels_per_line, p.lines);
+      return false;
+    }
     SANE_Status status = SANE_STATUS_GOOD;
     if (known && IsSingleColour(p.format)) {
       if (!ReadColourFrames(file, p, status)) return FailAndRemove(file);
@@ -314,7 +332,13 @@ class TScanRun {
     const bool readOk = status == SANE_STATUS_EOF;
     if (file.Bytes() > 0 || readOk) {
       const QString bmpPath = FWv->ScanDocsDir + QString("scandoc%1.bmp").arg(FWv->ImageCounter);
-      if (!ConvertSheet(pnmPath, bmpPath)) return Fail(QFileInfo(pnmPath).fileName());
+      QSize tooLarge;
+      if (!ConvertSheet(pnmPath, bmpPath, tooLarge)) {
+        const QString name = QFileInfo(pnmPath).fileName();
+        if (tooLarge.isEmpty()) return Fail(name);
+        return Fail(
+            UiText("msgPageFileTooLarge").arg(name).arg(tooLarge.width()).arg(tooLarge.height()));
+      }
       FWv->ScanFilePath = bmpPath;
       FWv->LoadImages(2);
     } else {
@@ -322,6 +346,11 @@ class TScanRun {
     }
     if (!readOk) return Fail(SaneStatusText(status));
     return true;
+  }
+  // A sheet of known size above the page size limit. A three-pass scanner's frame has the
+  // sheet's size too.
+  static bool TooLarge(const SANE_Parameters& p) {
+    return p.pixels_per_line > 0 && p.lines > 0 && !PageSizeAllowed(p.pixels_per_line, p.lines);
   }
   static bool IsBitColour(SANE_Frame format, SANE_Int depth) {
     return format == SANE_FRAME_RGB && depth == 1;

@@ -19,11 +19,11 @@ void DeleteAllRecords(Table* table, TmdSkaloWorkValue* wv) {
 
 }  // namespace
 
-void ClearWorkspace(bool ask) {
+bool ClearWorkspace(bool ask) {
   TDataModHead* head = DataModHead;
-  if (!head || !head->WorkValue || !head->mdImages->Active()) return;
+  if (!head || !head->WorkValue || !head->mdImages->Active()) return false;
   TmdSkaloWorkValue* wv = head->WorkValue;
-  if (ask && Dialogs()->AskYesNo(UiText("msgClearImageGallerey")) != mrYes) return;
+  if (ask && Dialogs()->AskYesNo(UiText("msgClearImageGallerey")) != mrYes) return false;
 
   {
     TGuardRaised guard(wv);
@@ -42,4 +42,5 @@ void ClearWorkspace(bool ask) {
   wv->Guard = 0;
   Broadcast<TImageViewer_ShowCurImage>();
   wv->DeleteWorkFiles();
+  return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -118,9 +119,10 @@ struct TMadePage {
   TPageStatus Status = TPageStatus::Decoded;
 };
 
-// The page of a file of one page, decoded and made into a thumbnail; safe on any thread.
-TMadePage ReadSinglePage(const QString& path) {
-  TPageFile file(path);
+// The page of a file of one page, of the type read before, decoded and made into a thumbnail;
+// safe on any thread.
+TMadePage ReadSinglePage(const QString& path, FREE_IMAGE_FORMAT type) {
+  TPageFile file(path, type);
   const TDecodedPage page = file.Decode(0, false, ReducedJpegSide);
   TMadePage made{FactsOf(page), QImage(), page.Status};
   if (page.Decoded()) made.Thumbnail = MakeThumbnail(page.Bitmap(), QSize(page.Width, page.Height));
@@ -177,16 +179,20 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
   TPageImporter importer(wv);
   QStringList unreadable;
   if (mode == 1) progress.Start(int(od->Files.size()));
-  ScreenPixelsPerInch();  // seen on this thread, for the pages decoded on worker threads
   try {
     // Every PDF of the selection is rasterised before the first page record is made. Each page's
     // thumbnail is made while its image is still in memory, so its file is not read back.
     QHash<QString, TMadePage> madePages;
+    QSet<QString> notWritten;  // page files of PDF pages that could not be written
     TPdfPageHooks hooks;
     hooks.PageWritten = [&](const QString& pageFile, FIBITMAP* page) {
       madePages[pageFile] = {{int32_t(FreeImage_GetWidth(page)), int32_t(FreeImage_GetHeight(page)),
                               ResolutionFromDotsPerMetre(FIF_BMP, 0)},
                              MakeThumbnail(page)};
+    };
+    hooks.PageNotWritten = [&](const QString& pdfPath, int index, const QString& pageFile) {
+      notWritten << pageFile;
+      unreadable << UnreadableName(pdfPath, index);
     };
     hooks.PageTooLarge = [&](const QString& pdfPath, int index, int w, int h) {
       unreadable << UnreadableName(pdfPath, index, true, w, h);
@@ -199,30 +205,37 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
     }
     DataModHead->mdImages->Open();
     SilenceTiffWarnings();
-    const TDrawCurrentImage images;
+    // The type of each file, read once from its content. A PDF page made here is a BMP file; one
+    // whose file was not written has no type, and is named among the unreadable already.
+    std::vector<FREE_IMAGE_FORMAT> types(size_t(od->Files.size()), FIF_UNKNOWN);
     // The files of one page (BMP, JPEG, PNG) are read ahead of the page pass, a few at a time;
     // the records are still made one after the other here. Each worker holds only the one page
     // it decodes and the thumbnail it made.
     std::vector<int> singlePages;
     for (int i = 0; i < od->Files.size(); ++i) {
       const QString& path = od->Files[i];
-      if (madePages.contains(path)) continue;
-      const FREE_IMAGE_FORMAT fif = FileTypeByContent(path);
+      if (notWritten.contains(path)) continue;
+      if (madePages.contains(path)) {
+        types[size_t(i)] = FIF_BMP;
+        continue;
+      }
+      const FREE_IMAGE_FORMAT fif = types[size_t(i)] = FileTypeByContent(path);
       if (fif == FIF_BMP || fif == FIF_JPEG || fif == FIF_PNG) singlePages.push_back(i);
     }
     TReadAhead<TMadePage> readAhead(
-        std::move(singlePages), [files = od->Files](int i) { return ReadSinglePage(files[i]); },
+        std::move(singlePages),
+        [files = od->Files, types](int i) { return ReadSinglePage(files[i], types[size_t(i)]); },
         int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
     int tiffPages = 0;
     for (int i = 0; i < od->Files.size(); ++i) {
       const QString path = od->Files[i];
-      if (!images.IsSupportedImage(path)) continue;  // not an image: skipped without a word
+      if (!IsPageImageType(types[size_t(i)])) continue;  // not an image: skipped without a word
       progress.SetPosition(i + 1 + tiffPages);
       if (const auto made = madePages.constFind(path); made != madePages.constEnd()) {
         importer.AddPage(path, -1, made->Facts, made->Thumbnail);
         continue;
       }
-      TPageFile file(path);
+      TPageFile file(path, types[size_t(i)]);
       if (file.Format() == FIF_TIFF) {
         const int pages = file.PageCount();
         if (pages <= 0) unreadable << UnreadableName(path);

@@ -8,7 +8,7 @@
 void InstallIntakeOperations() {
   if (!DataModHead || !DataModHead->WorkValue) return;
   TmdSkaloWorkValue* wv = DataModHead->WorkValue;
-  wv->Operations.ClearWorkspace = [] { ClearWorkspace(true); };
+  wv->Operations.ClearWorkspace = [] { return ClearWorkspace(true); };
   wv->Operations.LoadImages = [wv](int mode) { LoadImages(wv, mode); };
   DataModHead->CreateScanDialog = ::CreateScanDialog;
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <system_error>
 
 #include "FreeImageQt.h"
 #include "PdfiumCore.h"
@@ -151,11 +152,28 @@ QStringList RasterisePdf(const QString& pdfPath, const QString& outputDir, int d
   QStringList pageFiles;
   // A page is written (and handed to PageWritten) on a worker thread while the next one is
   // rendered; the two use the two pixel buffers in turn, and one page is written at a time.
+  // When no thread can be had, the page is written here.
   TPixelBuffer pixels[2];
   int slot = 0;
-  std::future<void> writing;
+  struct {
+    TFreeImageBitmap Page;  // owned here until its write is done
+    QString File;
+    int Index = -1;
+    std::future<bool> Saved;
+  } writing;
+  auto write = [&hooks](FIBITMAP* page, const QString& pageFile) {
+    if (!SavePageFile(page, pageFile)) {
+      QFile::remove(pageFile);  // a part of a page must not pass for the page
+      return false;
+    }
+    if (hooks.PageWritten) hooks.PageWritten(pageFile, page);
+    return true;
+  };
   auto waitForWriting = [&] {
-    if (writing.valid()) writing.get();
+    if (!writing.Saved.valid()) return;
+    const bool saved = writing.Saved.get();
+    writing.Page.reset();
+    if (!saved && hooks.PageNotWritten) hooks.PageNotWritten(pdfPath, writing.Index, writing.File);
   };
   for (int j = 0; j < count; ++j) {
     int w = 0, h = 0;
@@ -168,6 +186,7 @@ QStringList RasterisePdf(const QString& pdfPath, const QString& outputDir, int d
       w = size.width();
       h = size.height();
       if (!PageSizeAllowed(w, h)) {
+        waitForWriting();  // the page before is told first
         if (hooks.PageTooLarge) hooks.PageTooLarge(pdfPath, j, w, h);
         continue;
       }
@@ -191,10 +210,16 @@ QStringList RasterisePdf(const QString& pdfPath, const QString& outputDir, int d
     FreeImage_SetDotsPerMeterX(dib.get(), dotsPerMetre);
     FreeImage_SetDotsPerMeterY(dib.get(), dotsPerMetre);
     waitForWriting();
-    writing = std::async(std::launch::async, [&hooks, pageFile, page = std::move(dib)] {
-      SavePageFile(page.get(), pageFile);
-      if (hooks.PageWritten) hooks.PageWritten(pageFile, page.get());
-    });
+    writing.Page = std::move(dib);
+    writing.File = pageFile;
+    writing.Index = j;
+    try {
+      writing.Saved = std::async(std::launch::async, write, writing.Page.get(), pageFile);
+    } catch (const std::system_error&) {
+      std::promise<bool> saved;
+      saved.set_value(write(writing.Page.get(), pageFile));
+      writing.Saved = saved.get_future();
+    }
     slot = 1 - slot;
     pageFiles << pageFile;
   }

@@ -25,10 +25,13 @@ QString PdfPageFileName(const QString& outputDir, const QString& pdfPath, int in
 
 // What the caller of the PDF pass may learn of each page, as it goes.
 struct TPdfPageHooks {
-  // A page file was written (or its write was tried): the page image, 24-bit, still in memory.
-  // Called on a worker thread, for one page at a time in page order, before RasterisePdf
-  // returns.
+  // A page file was written: the page image, 24-bit, still in memory. Called on a worker thread
+  // (on the calling thread when no thread can be had), for one page at a time in page order,
+  // before RasterisePdf returns.
   std::function<void(const QString& pageFile, FIBITMAP* page)> PageWritten;
+  // Page index (from 0) of the PDF could not be written to its page file (a full disk): what was
+  // written of it has been removed. Called on the calling thread.
+  std::function<void(const QString& pdfPath, int index, const QString& pageFile)> PageNotWritten;
   // Page index (from 0) of the PDF was not rasterised: at w x h pixels it is above the page
   // size limit (PageSizeAllowed). No bitmap was made for it and it has no page file.
   std::function<void(const QString& pdfPath, int index, int w, int h)> PageTooLarge;
@@ -41,7 +44,8 @@ struct TPdfPageHooks {
 // page size limit is left out and told to hooks.PageTooLarge.
 // Throws (EOSError, EPdfException) with the binding's texts when the library or the document
 // cannot be loaded, a page cannot be loaded, or a page's bitmap cannot be made; the page files
-// written before stay. A page file that FreeImage cannot write is still listed.
+// written before stay. A page file that cannot be written is still listed (and told to
+// hooks.PageNotWritten).
 QStringList RasterisePdf(const QString& pdfPath, const QString& outputDir, int dpi,
                          const QString& programDir = QString(), const TPdfPageHooks& hooks = {});
 

@@ -106,7 +106,6 @@ class TAssemblyRun {
   // being rendered. The worker gets the file names and page indexes as copies; an
   // entry that names no page is not read ahead (the run ends there as before).
   void ReadAhead(const QStringList& ids) {
-    ScreenPixelsPerInch();  // seen on this thread, for the pages decoded on the worker
     std::vector<std::pair<QString, int32_t>> sources(size_t(ids.size()));
     std::vector<int> wanted;
     if (FPages->Active()) {

@@ -139,8 +139,8 @@ long double PixelsToMillimetres(int32_t pixels, int32_t dpi) {
 
 // ---- image files -------------------------------------------------------------------------------
 
-bool TDrawCurrentImage::IsSupportedImage(const QString& FileName) const {
-  switch (FileTypeByContent(FileName)) {
+bool IsPageImageType(FREE_IMAGE_FORMAT fif) {
+  switch (fif) {
     case FIF_BMP:
     case FIF_JPEG:
     case FIF_PNG:
@@ -151,8 +151,12 @@ bool TDrawCurrentImage::IsSupportedImage(const QString& FileName) const {
   }
 }
 
+bool TDrawCurrentImage::IsSupportedImage(const QString& FileName) const {
+  return IsPageImageType(FileTypeByContent(FileName));
+}
+
 bool TDrawCurrentImage::CanLoad(const QString& FileName) const {
-  return DecodePageFile(FileName, 0, true).Decoded();
+  return ReadPageHeader(FileName, 0, true).Decoded();
 }
 
 void TDrawCurrentImage::RenderFileToBitmap(TImageFileInfo& Info, int32_t Width, int32_t Height,
@@ -194,7 +198,7 @@ void TDrawCurrentImage::RenderFileToBitmap(TImageFileInfo& Info, int32_t Width, 
 
 void TDrawCurrentImage::GetFileInfo(TImageFileInfo& Info, const QString& FileName) const {
   const TDecodedPage page =
-      IsSupportedImage(FileName) ? DecodePageFile(FileName, 0) : TDecodedPage();
+      IsSupportedImage(FileName) ? ReadPageHeader(FileName, 0) : TDecodedPage();
   Info.Loaded = page.Decoded();
   if (!Info.Loaded) return;
   Info.Width = page.Width;
@@ -203,7 +207,7 @@ void TDrawCurrentImage::GetFileInfo(TImageFileInfo& Info, const QString& FileNam
 }
 
 void TDrawCurrentImage::GetImageSizeMM(TMMPoint& Size, const QString& FileName) const {
-  const TDecodedPage page = DecodePageFile(FileName, 0, true);
+  const TDecodedPage page = ReadPageHeader(FileName, 0, true);
   if (!page.Decoded()) return;
   Size.X = PixelsToMillimetres(page.Width, page.Dpi);
   Size.Y = PixelsToMillimetres(page.Height, page.Dpi);
@@ -211,7 +215,7 @@ void TDrawCurrentImage::GetImageSizeMM(TMMPoint& Size, const QString& FileName) 
 
 void TDrawCurrentImage::GetImageRectMM(TRectMM& Rect, const QString& FileName,
                                        int32_t MarginPx) const {
-  const TDecodedPage page = DecodePageFile(FileName, 0, true);
+  const TDecodedPage page = ReadPageHeader(FileName, 0, true);
   if (!page.Decoded()) return;
   Rect = RectFromSize(page.Width, page.Height, page.Dpi, page.Dpi, MarginPx);
 }

@@ -39,7 +39,7 @@ struct TRectMM {
 
 // The screen's pixels per inch (96 on a usual desktop and offscreen), rounded to a whole number.
 // Every page geometry of the program uses this one value. On another thread than the GUI thread:
-// the value last seen on the GUI thread.
+// the value last seen on the GUI thread, which reads it at program start (InitPageDecoding).
 int32_t ScreenPixelsPerInch();
 
 // The resolution of a decoded image in dots per inch, for both axes: BMP and PNG take the
@@ -54,6 +54,9 @@ int32_t UsableResolution(int32_t dpi);
 // The length of pixels at dpi in millimetres: (pixels / dpi in double precision) x 25.4.
 long double PixelsToMillimetres(int32_t pixels, int32_t dpi);
 
+// True for the types of page files: BMP, JPEG, PNG and TIFF.
+bool IsPageImageType(FREE_IMAGE_FORMAT fif);
+
 // The image operations, in their fixed order. Every operation is stateless.
 class IDrawCurrentImage {
  public:
@@ -67,14 +70,16 @@ class IDrawCurrentImage {
   virtual void RenderFileToBitmap(TImageFileInfo& Info, int32_t Width, int32_t Height,
                                   QImage& Target, const QString& FileName,
                                   int32_t PageIndex) const = 0;
-  // The file can be decoded whole (type by content, else by the file name's extension).
+  // The file's header can be read and the page is within the size limit (type by content, else
+  // by the file name's extension). Like the three below, it reads the header only.
   virtual bool CanLoad(const QString& FileName) const = 0;
-  // Fills Info like RenderFileToBitmap does for page 0, without drawing.
+  // Fills Info like RenderFileToBitmap does for page 0, without drawing or decoding the pixels.
   virtual void GetFileInfo(TImageFileInfo& Info, const QString& FileName) const = 0;
-  // Width (X) and height (Y) of the image in millimetres; unchanged when decoding fails.
+  // Width (X) and height (Y) of the image in millimetres; unchanged when its header cannot be
+  // read or the page is above the size limit.
   virtual void GetImageSizeMM(TMMPoint& Size, const QString& FileName) const = 0;
   // The image rectangle in millimetres inset on every side by MarginPx image pixels; unchanged
-  // when decoding fails.
+  // as GetImageSizeMM.
   virtual void GetImageRectMM(TRectMM& Rect, const QString& FileName, int32_t MarginPx) const = 0;
   // The same from a size and resolution already known (a resolution of 0 takes the screen's).
   virtual void GetImageRectMMFromSize(TRectMM& Rect, int32_t Width, int32_t Height, int32_t DpiX,

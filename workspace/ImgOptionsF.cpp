@@ -8,7 +8,6 @@
 #include <QStyleOptionSlider>
 #include <QVBoxLayout>
 #include <limits>
-#include <optional>
 
 #include "ImageContaner.h"
 #include "dmHead.h"
@@ -28,35 +27,6 @@ constexpr int ZoomItemCount = 7;
 TmdSkaloWorkValue* WV() {
   return DataModHead->WorkValue;
 }
-
-bool HasPages() {
-  return DataModHead->mdImages->RecordCount() > 0;
-}
-
-// A bulk edit of mdImages: the guard raised and dsImages detached for its life. When it ends,
-// also when an exception passes, an edit left open is cancelled, the page that was current is
-// located again, dsImages shows mdImages and the guard is lowered.
-class TPagesDetached {
- public:
-  TPagesDetached() {
-    TImagesTable* pages = DataModHead->mdImages;
-    if (pages->RecordCount() > 0) FId = pages->Cur().id;
-    WV()->Guard = 1;
-    DataModHead->dsImages->DataSet = nullptr;
-  }
-  ~TPagesDetached() {
-    TImagesTable* pages = DataModHead->mdImages;
-    pages->Cancel();
-    if (FId) pages->LocateId(*FId);
-    DataModHead->dsImages->DataSet = pages;
-    WV()->Guard = 0;
-  }
-  TPagesDetached(const TPagesDetached&) = delete;
-  TPagesDetached& operator=(const TPagesDetached&) = delete;
-
- private:
-  std::optional<int> FId;
-};
 
 QGroupBox* ValueBox(const char* name, TTrackBar*& bar, const char* barName, QSpinBox*& edit,
                     const char* editName, QWidget* parent) {
@@ -137,13 +107,8 @@ TfrmImgOptions::TfrmImgOptions(QWidget* parent) : QDialog(parent) {
   ToolBar1->setObjectName("ToolBar1");
   ToolBar1->setIconSize(QSize(16, 16));
   ToolBar1->setMovable(false);
-  btnSource = AddButton("btnSource", 5);
-  btnSource21 = AddButton("btnSource21", 4);
-  btnSource12 = AddButton("btnSource12", 3);
-  btnNewSource = AddButton("btnNewSource", 10);
-  ToolBar1->addSeparator();
-  tbShowOnlyImage = AddButton("tbShowOnlyImage", 2);
-  tbShowOnlyImage->setCheckable(true);
+  AddSplitModeButtons(
+      ToolBar1, [this](uint8_t mode) { SetSplitMode(mode); }, [this] { tbShowOnlyImageClick(); });
   pnlScale = new QLabel(ToolBar1);
   pnlScale->setObjectName("pnlScale");
   pnlScale->setTextFormat(Qt::PlainText);
@@ -194,12 +159,6 @@ TfrmImgOptions::TfrmImgOptions(QWidget* parent) : QDialog(parent) {
   btnCancel = button("btnCancel");
   body->addWidget(pnlImgOptRight);
 
-  connect(btnSource, &QToolButton::clicked, this, Guarded([this] { btnSourceClick(); }));
-  connect(btnSource21, &QToolButton::clicked, this, Guarded([this] { btnSource21Click(); }));
-  connect(btnSource12, &QToolButton::clicked, this, Guarded([this] { btnSource12Click(); }));
-  connect(btnNewSource, &QToolButton::clicked, this, Guarded([this] { btnNewSourceClick(); }));
-  connect(tbShowOnlyImage, &QToolButton::clicked, this,
-          Guarded([this] { tbShowOnlyImageClick(); }));
   connect(imgOptScale, &QComboBox::currentIndexChanged, this,
           Guarded([this] { imgOptScaleChange(); }));
   connect(tbBrightness, &QSlider::valueChanged, this, Guarded([this] { tbBrightnessChange(); }));
@@ -218,10 +177,6 @@ TfrmImgOptions::TfrmImgOptions(QWidget* parent) : QDialog(parent) {
 
 TfrmImgOptions::~TfrmImgOptions() {
   FormDestroy();
-}
-
-QToolButton* TfrmImgOptions::AddButton(const char* name, int icon) {
-  return TDataModHead::AddOptionButton(ToolBar1, name, icon);
 }
 
 void TfrmImgOptions::FormCreate() {
@@ -276,11 +231,6 @@ void TfrmImgOptions::GoLocalize() {
   gbContrast->setTitle(UiText("lbContrast"));
   btnDefault->setText(UiText("btnDefault"));
   btnCancel->setText(UiText("btnCancelI"));
-  btnNewSource->setToolTip(UiText("btnNewSource"));
-  btnSource->setToolTip(UiText("btnSource"));
-  btnSource12->setToolTip(UiText("btnSource12"));
-  btnSource21->setToolTip(UiText("btnSource21"));
-  tbShowOnlyImage->setToolTip(UiText("tbShowOnlyImage"));
   btnOK->setText(UiText("SOKButton"));
   pnlScale->setText(UiText("pnlScale"));
   btnSetForAll->setText(UiText("btnSetForAll"));
@@ -356,16 +306,16 @@ void TfrmImgOptions::btnSetForAllClick() {
   const int brightness = tbBrightness->value();
   const int contrast = tbContrast->value();
   const QString option = brightness != 0 || contrast != 0 ? "1" : "0";
-  TImagesTable* pages = DataModHead->mdImages;
-  const TPagesDetached detached;
-  for (pages->First(); !pages->Eof(); pages->Next()) {
-    pages->Edit();
-    TImageRecord& r = pages->Buf();
-    r.brightness = brightness;
-    r.contrast = contrast;
-    r.imgOption = option;
-    pages->Post();
-  }
+  EditPagesDetached([&](TImagesTable& pages) {
+    for (pages.First(); !pages.Eof(); pages.Next()) {
+      pages.Edit();
+      TImageRecord& r = pages.Buf();
+      r.brightness = brightness;
+      r.contrast = contrast;
+      r.imgOption = option;
+      pages.Post();
+    }
+  });
 }
 
 void TfrmImgOptions::btnOKClick() {
@@ -382,26 +332,17 @@ void TfrmImgOptions::btnOKClick() {
     wv->SetAsDefault = 0;
   }
   const int item = imgOptScale->currentIndex();
-  if (item >= 0 && item < ZoomItemCount) wv->SetScale(TDataModHead::ZoomOfItem(item));
-  TBaseVisualObject* cell = ImgOptionsView->CurrentObject;
-  if (cell && HasPages()) {
+  if (item >= 0 && item < ZoomItemCount) {
+    // The main viewer is redrawn at the new zoom by the caller, once the dialog has closed.
+    const TGuardRaised guard(wv);
+    wv->SetScale(TDataModHead::ZoomOfItem(item));
+  }
+  if (TBaseVisualObject* cell = ImgOptionsView->CurrentObject) {
     TMMPoint topLeft, bottomRight;
     cell->GetCorner(0, topLeft);
     cell->GetCorner(2, bottomRight);
-    TImagesTable* pages = DataModHead->mdImages;
-    const TGuardRaised guard(WV());
-    pages->Edit();
-    try {
-      TImageRecord& r = pages->Buf();
-      r.pos_x = static_cast<double>(topLeft.X);
-      r.pos_y = static_cast<double>(topLeft.Y);
-      r.pos1_x = static_cast<double>(bottomRight.X);
-      r.pos1_y = static_cast<double>(bottomRight.Y);
-      pages->Post();
-    } catch (...) {
-      pages->Cancel();
-      throw;
-    }
+    wv->SetPos(topLeft);
+    wv->SetPos1(bottomRight);
   }
   accept();
 }

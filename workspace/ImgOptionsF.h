@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <cstdint>
 
+#include "dmHead.h"
 #include "uMMPoint.h"
 
 class TViewImageContaner;
@@ -36,7 +37,7 @@ class TTrackBar : public QSlider {
   int FSelEnd = 0;
 };
 
-class TfrmImgOptions : public QDialog {
+class TfrmImgOptions : public QDialog, public TSplitModeButtons {
   Q_OBJECT
  public:
   explicit TfrmImgOptions(QWidget* parent = nullptr);
@@ -46,10 +47,6 @@ class TfrmImgOptions : public QDialog {
   void FormDestroy();
   void GoLocalize();
 
-  void btnSourceClick() { SetSplitMode(1); }
-  void btnSource21Click() { SetSplitMode(2); }
-  void btnSource12Click() { SetSplitMode(3); }
-  void btnNewSourceClick() { SetSplitMode(4); }
   void tbShowOnlyImageClick();
   void imgOptScaleChange();
   void tbBrightnessChange();
@@ -61,15 +58,11 @@ class TfrmImgOptions : public QDialog {
   void btnDefaultClick();
   // Writes the two values into every page record; the dialog stays open.
   void btnSetForAllClick();
-  // Stores the values, the defaults, the zoom and the frame, then closes with OK.
+  // Stores the values, the defaults, the zoom and the frame, then closes with OK; the caller
+  // then marks the page as adjusted or not and redraws the main viewer.
   void btnOKClick();
 
-  QToolBar* ToolBar1;
-  QToolButton* btnSource;
-  QToolButton* btnSource21;
-  QToolButton* btnSource12;
-  QToolButton* btnNewSource;
-  QToolButton* tbShowOnlyImage;
+  QToolBar* ToolBar1;  // with the preview buttons of TSplitModeButtons
   QLabel* pnlScale;
   QComboBox* imgOptScale;
   QWidget* pnlImgOptRight;
@@ -92,7 +85,6 @@ class TfrmImgOptions : public QDialog {
   void DefaultTest();
   // Renders the current page into the view with the view's zoom and CropRect.
   void SetViewImage();
-  QToolButton* AddButton(const char* name, int icon);
 };
 
 // The crop frame as last edited in the dialog: corner 0 (top-left) and corner 2 (bottom-right).

@@ -674,10 +674,10 @@ void TfrmImageGallery::acnImageDeleteExecute() {
     }
   }
   if (ListView1->count() == 0) {
-    DataModHead->acnClearExecute();
-    // Answered No, the clear leaves the views and the footer on the deleted page: they are
-    // redrawn for the empty page table.
-    if (table->RecordCount() == 0) Broadcast<TImageViewer_ShowCurImage>();
+    // The Clear action's operation. Answered No, the clear leaves the views and the footer on
+    // the deleted page: they are redrawn for the empty page table (a clear redraws them itself).
+    const bool cleared = WV()->ClearWorkspace();
+    if (!cleared && table->RecordCount() == 0) Broadcast<TImageViewer_ShowCurImage>();
     return;
   }
   if (firstDeleted >= 0)
@@ -856,13 +856,9 @@ void TfrmImageGallery::acnImageOptionExecute() {
   wv->SetContrast(table->Cur().contrast);
   const int result = ShowImageSettings ? ShowImageSettings() : mrCancel;
   if (result == mrOk) {
-    const int brightness = wv->GetBrightness();
-    const int contrast = wv->GetContrast();
-    EditCurrentPage([&](TImageRecord& r) {
-      r.brightness = brightness;
-      r.contrast = contrast;
-      r.imgOption = brightness != 0 || contrast != 0 ? "1" : "0";
-    });
+    // The dialog has written the page's brightness and contrast; its mark follows them.
+    EditCurrentPage(
+        [](TImageRecord& r) { r.imgOption = r.brightness != 0 || r.contrast != 0 ? "1" : "0"; });
   }
   for (int n = 0; n < 7; ++n)
     if (TDataModHead::ZoomOfItem(n) == wv->Zoom) DataModHead->CheckZoomMenuItem(n);

@@ -33,29 +33,6 @@ int Utf16Index(const QString& text, int codePoints) {
   return i;
 }
 
-// Detaches dsImages, raises the guard and edits the current page record with its controls
-// disabled; the data source and the guard are restored also when the edit fails.
-template <class F>
-void EditPagesDetached(F edit) {
-  TDataModHead* head = DataModHead;
-  TDataSource* ds = head->dsImages;
-  TDataSet* shown = ds->DataSet;
-  TmdSkaloWorkValue* wv = head->WorkValue;
-  ds->DataSet = nullptr;
-  const TGuardRaised guard(wv);  // lowered after the data source is given back
-  head->mdImages->DisableControls();
-  try {
-    edit(*head->mdImages);
-  } catch (...) {
-    head->mdImages->Cancel();
-    head->mdImages->EnableControls();
-    ds->DataSet = shown ? shown : head->mdImages;
-    throw;
-  }
-  head->mdImages->EnableControls();
-  ds->DataSet = shown ? shown : head->mdImages;
-}
-
 }  // namespace
 
 // ---- the form ---------------------------------------------------------------------------------
@@ -102,38 +79,15 @@ TfrmImageViewer::TfrmImageViewer(QWidget* parent) : QWidget(parent) {
   footer->addWidget(ToolBar1);
   layout->addWidget(pnlFooterImgViewer);
 
-  btnSource = AddButton("btnSource", 5);
-  btnSource21 = AddButton("btnSource21", 4);
-  btnSource12 = AddButton("btnSource12", 3);
-  btnNewSource = AddButton("btnNewSource", 10);
-  ToolBar1->addSeparator();
-  tbShowOnlyImage = AddButton("tbShowOnlyImage", 2);
-  tbShowOnlyImage->setCheckable(true);
-  btnSetCropForAll = AddButton("btnSetCropForAll", 1);
-  connect(btnSource, &QToolButton::clicked, this, Guarded(this, &TfrmImageViewer::btnSourceClick));
-  connect(btnSource21, &QToolButton::clicked, this,
-          Guarded(this, &TfrmImageViewer::btnSource21Click));
-  connect(btnSource12, &QToolButton::clicked, this,
-          Guarded(this, &TfrmImageViewer::btnSource12Click));
-  connect(btnNewSource, &QToolButton::clicked, this,
-          Guarded(this, &TfrmImageViewer::btnNewSourceClick));
-  connect(tbShowOnlyImage, &QToolButton::clicked, this,
-          Guarded(this, &TfrmImageViewer::tbShowOnlyImageClick));
+  AddSplitModeButtons(
+      ToolBar1, [this](uint8_t mode) { SetSplitMode(mode); }, [this] { tbShowOnlyImageClick(); });
+  btnSetCropForAll = TDataModHead::AddOptionButton(ToolBar1, "btnSetCropForAll", 1);
   connect(btnSetCropForAll, &QToolButton::clicked, this,
           Guarded(this, &TfrmImageViewer::btnSetCropForAllClick));
   FormCreate();
 }
 
-QToolButton* TfrmImageViewer::AddButton(const char* name, int icon) {
-  return TDataModHead::AddOptionButton(ToolBar1, name, icon);
-}
-
 void TfrmImageViewer::FormCreate() {
-  btnNewSource->setToolTip(PlainToolTip(UiText("btnNewSource")));
-  btnSource->setToolTip(PlainToolTip(UiText("btnSource")));
-  btnSource12->setToolTip(PlainToolTip(UiText("btnSource12")));
-  btnSource21->setToolTip(PlainToolTip(UiText("btnSource21")));
-  tbShowOnlyImage->setToolTip(PlainToolTip(UiText("tbShowOnlyImage")));
   btnSetCropForAll->setToolTip(PlainToolTip(UiText("frmSetCropforAllCaption")));
 }
 
@@ -177,7 +131,6 @@ void TfrmImageViewer::SetAllCrop(uint8_t Mode) {
   if (pages->RecordCount() == 0) return;
   const TImageRecord& current = pages->Cur();
   const double x0 = current.pos_x, y0 = current.pos_y, x1 = current.pos1_x, y1 = current.pos1_y;
-  const int32_t id = current.id;
   EditPagesDetached([&](TImagesTable& t) {
     if (Mode == 1 || Mode == 2) {
       for (t.First(); !t.Eof(); t.Next()) {
@@ -192,7 +145,6 @@ void TfrmImageViewer::SetAllCrop(uint8_t Mode) {
         t.Post();
       }
     }
-    t.LocateId(id);
   });
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "dmHead.h"
 #include "uAppModule.h"
 
 class TViewImageContaner;
@@ -23,16 +24,12 @@ class TViewAssemblyImageContaner;
 // While it is empty the crop-for-all button opens nothing.
 extern std::function<QDialog*()> CreateSetCropForAllDialog;
 
-class TfrmImageViewer : public QWidget {
+class TfrmImageViewer : public QWidget, public TSplitModeButtons {
   Q_OBJECT
  public:
   explicit TfrmImageViewer(QWidget* parent = nullptr);
 
   void FormCreate();
-  void btnSourceClick() { SetSplitMode(1); }
-  void btnSource21Click() { SetSplitMode(2); }
-  void btnSource12Click() { SetSplitMode(3); }
-  void btnNewSourceClick() { SetSplitMode(4); }
   void tbShowOnlyImageClick();
   void btnSetCropForAllClick();
   void pcIMGChange() {}
@@ -41,12 +38,7 @@ class TfrmImageViewer : public QWidget {
   void SetAllCrop(uint8_t Mode);
 
   QWidget* pnlFooterImgViewer;
-  QToolBar* ToolBar1;
-  QToolButton* btnSource;
-  QToolButton* btnSource21;
-  QToolButton* btnSource12;
-  QToolButton* btnNewSource;
-  QToolButton* tbShowOnlyImage;
+  QToolBar* ToolBar1;  // the preview buttons of TSplitModeButtons, then btnSetCropForAll
   QToolButton* btnSetCropForAll;
   QStackedWidget* pcIMG;
   QWidget* tsIMGAssembly;
@@ -60,7 +52,6 @@ class TfrmImageViewer : public QWidget {
   // The page view: the only control inside pnlCentrImgViewer.
   TViewImageContaner* PageView() const;
   void SetSplitMode(uint8_t Mode);
-  QToolButton* AddButton(const char* name, int icon);
 };
 
 class TImageViewerAppModule : public TAppModule {

@@ -1,7 +1,6 @@
 #include "uPageFile.h"
 
 #include <QImageReader>
-#include <mutex>
 #include <new>
 
 #include "CustomTypes.h"
@@ -85,8 +84,11 @@ FIBITMAP* TDecodedPage::Bitmap() const {
 }
 
 TPageFile::TPageFile(const QString& fileName, bool typeByNameToo)
-    : FFileName(fileName),
-      FFormat(typeByNameToo ? FileTypeByContentOrName(fileName) : FileTypeByContent(fileName)) {
+    : TPageFile(fileName,
+                typeByNameToo ? FileTypeByContentOrName(fileName) : FileTypeByContent(fileName)) {}
+
+TPageFile::TPageFile(const QString& fileName, FREE_IMAGE_FORMAT type)
+    : FFileName(fileName), FFormat(type) {
   if (FFormat != FIF_UNKNOWN && !FreeImage_FIFSupportsReading(FFormat)) FFormat = FIF_UNKNOWN;
 }
 
@@ -144,8 +146,6 @@ TDecodedPage TPageFile::Decode(int index, bool headerOnly, int reducedSide) {
         page.Status = TPageStatus::Decoded;
         return page;
       }
-    } else if (headerOnly) {
-      return page;  // a type whose size cannot be known without decoding it is not a page file
     }
     const int flags = FFormat == FIF_JPEG && reducedSide > 0 ? (reducedSide << 16) : 0;
     TFreeImageBitmap dib = LoadFreeImage(FFileName, FFormat, flags);
@@ -156,6 +156,10 @@ TDecodedPage TPageFile::Decode(int index, bool headerOnly, int reducedSide) {
       if (!Admit(page, decoded)) return page;
     } else if (decoded.Width > page.Width || decoded.Height > page.Height) {
       return NotDecoded(FFormat);  // not the picture its header announced
+    }
+    if (headerOnly) {
+      page.Status = TPageStatus::Decoded;  // a type whose size is known only from its pixels
+      return page;
     }
     page.FOwned = IsStandard(dib.get()) ? std::move(dib) : EightBitsPerChannel(dib.get());
     if (!page.FOwned) return NotDecoded(FFormat);
@@ -176,15 +180,8 @@ TDecodedPage TPageFile::DecodeWithQt(bool headerOnly) const {
   if (!size.isValid()) return page;
   if (!Admit(page, {size.width(), size.height(), FIT_BITMAP, 0})) return page;
   if (!headerOnly) {
-    // Qt's own allocation limit (256 MB by default) is lower than a page may need; the size
-    // limit above has already been checked.
-    static std::once_flag raised;
-    std::call_once(raised, [] {
-      constexpr int kMegabytesPerPage = int(MaxPagePixels * 4 / (1024 * 1024)) + 1;
-      const int limit = QImageReader::allocationLimit();
-      if (limit != 0 && limit < kMegabytesPerPage)
-        QImageReader::setAllocationLimit(kMegabytesPerPage);
-    });
+    // Qt's own allocation limit was raised at start (InitPageDecoding); the size limit above has
+    // already been checked.
     QImage image = reader.read();
     if (image.isNull()) return NotDecoded(FFormat);
     page.FOwned = QImageToFreeImage(image);
@@ -194,7 +191,19 @@ TDecodedPage TPageFile::DecodeWithQt(bool headerOnly) const {
   return page;
 }
 
+void InitPageDecoding() {
+  ScreenPixelsPerInch();
+  constexpr int kMegabytesPerPage = int(MaxPagePixels * 4 / (1024 * 1024)) + 1;
+  const int limit = QImageReader::allocationLimit();
+  if (limit != 0 && limit < kMegabytesPerPage) QImageReader::setAllocationLimit(kMegabytesPerPage);
+}
+
 TDecodedPage DecodePageFile(const QString& fileName, int index, bool typeByNameToo) {
   TPageFile file(fileName, typeByNameToo);
   return file.Decode(index);
+}
+
+TDecodedPage ReadPageHeader(const QString& fileName, int index, bool typeByNameToo) {
+  TPageFile file(fileName, typeByNameToo);
+  return file.Decode(index, true);
 }

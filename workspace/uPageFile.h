@@ -60,11 +60,14 @@ class TPageFile {
   // The type is taken from the content; with typeByNameToo, from the file name's extension when
   // the content does not tell.
   explicit TPageFile(const QString& fileName, bool typeByNameToo = false);
+  // Of a type already read from the file's content (FileTypeByContent), which is not read again.
+  TPageFile(const QString& fileName, FREE_IMAGE_FORMAT type);
   FREE_IMAGE_FORMAT Format() const { return FFormat; }
   // The pages of a TIFF; 1 for any other type; 0 when the file cannot be opened as its type.
   int PageCount();
   // Decodes page index (a TIFF's page, from 0; ignored for the other types). With headerOnly,
-  // only the header is read and checked. reducedSide > 0 lets a JPEG be decoded at a reduced
+  // only the header is read and checked (a type that FreeImage cannot read without its pixels
+  // is decoded, and its pixels dropped). reducedSide > 0 lets a JPEG be decoded at a reduced
   // scale whose sides are still at least that long (for a thumbnail); other types ignore it.
   TDecodedPage Decode(int index, bool headerOnly = false, int reducedSide = 0);
 
@@ -79,5 +82,14 @@ class TPageFile {
   bool FTiffTried = false;
 };
 
+// Once at program start, on the GUI thread, before any page is decoded: reads the screen's
+// resolution for the decoders on worker threads (ScreenPixelsPerInch) and raises Qt's image
+// allocation limit (256 MB by default), which its BMP reader would meet below the page size
+// limit.
+void InitPageDecoding();
+
 // Decodes one page of a file (see TPageFile); the file is closed again afterwards.
 TDecodedPage DecodePageFile(const QString& fileName, int index = 0, bool typeByNameToo = false);
+// The same, but only the page's header is read and checked (Decode with headerOnly): its size,
+// resolution and whether it can be opened, without decoding its pixels.
+TDecodedPage ReadPageHeader(const QString& fileName, int index = 0, bool typeByNameToo = false);

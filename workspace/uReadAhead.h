@@ -18,9 +18,12 @@
 template <class T>
 class TReadAhead {
  public:
-  // read(i) makes item i; wanted: the items to read ahead, in ascending order.
+  // read(i) makes item i; wanted: the items to read ahead, in ascending order. The first
+  // `limit` of them are started at once.
   TReadAhead(std::vector<int> wanted, std::function<T(int)> read, int limit)
-      : FRead(std::move(read)), FLimit(limit < 1 ? 1 : limit), FQueue(std::move(wanted)) {}
+      : FRead(std::move(read)), FLimit(limit < 1 ? 1 : limit), FQueue(std::move(wanted)) {
+    TopUp();
+  }
   // Waits for the threads still at work; what they read is dropped.
   ~TReadAhead() = default;
   TReadAhead(const TReadAhead&) = delete;

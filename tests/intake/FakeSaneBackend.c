@@ -5,9 +5,12 @@
  *   "fakescan:noresolution" no resolution option at all;
  *   "fakescan:jammed"       the word list, but the sheet jams before its first byte.
  * Each has "mode" (Lineart, Gray; Gray set) and "source" (Flatbed, ADF). A scan delivers one
- * grey 8-bit sheet of resolution / 10 pixels square, the resolution 300 when it cannot be set. */
+ * grey 8-bit sheet of resolution / 10 pixels square, the resolution 300 when it cannot be set.
+ * With FAKESCAN_SHEET="width told delivered" set, every sheet is a white 1-bit one of width
+ * pixels and `delivered` lines, whose parameters tell `told` lines (-1: not known). */
 
 #include <sane/sane.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -18,7 +21,7 @@ typedef struct {
   char Mode[16];
   char Source[16];
   SANE_Int Resolution;
-  SANE_Int Delivered; /* bytes of the current sheet delivered */
+  long Delivered; /* bytes of the current sheet delivered */
   SANE_Bool Scanning;
 } TFakeDevice;
 
@@ -175,11 +178,33 @@ SANE_Status sane_fakescan_control_option(SANE_Handle handle, SANE_Int option, SA
   }
 }
 
+/* The sheet of FAKESCAN_SHEET; false when it is not set. */
+static int LargeSheet(int* width, int* told, int* delivered) {
+  const char* sheet = getenv("FAKESCAN_SHEET");
+  return sheet && sscanf(sheet, "%d %d %d", width, told, delivered) == 3;
+}
+
+/* The bytes of the sheet on the glass. */
+static long SheetBytes(const TFakeDevice* device) {
+  int width, told, delivered;
+  if (LargeSheet(&width, &told, &delivered)) return (long)((width + 7) / 8) * delivered;
+  const long edge = device->Resolution / 10;
+  return edge * edge;
+}
+
 SANE_Status sane_fakescan_get_parameters(SANE_Handle handle, SANE_Parameters* p) {
   const TFakeDevice* device = handle;
   const SANE_Int edge = device->Resolution / 10;
+  int width, told, delivered;
   p->format = SANE_FRAME_GRAY;
   p->last_frame = SANE_TRUE;
+  if (LargeSheet(&width, &told, &delivered)) {
+    p->depth = 1;
+    p->pixels_per_line = width;
+    p->bytes_per_line = (width + 7) / 8;
+    p->lines = told;
+    return SANE_STATUS_GOOD;
+  }
   p->depth = 8;
   p->pixels_per_line = edge;
   p->bytes_per_line = edge;
@@ -198,14 +223,13 @@ SANE_Status sane_fakescan_start(SANE_Handle handle) {
 SANE_Status sane_fakescan_read(SANE_Handle handle, SANE_Byte* data, SANE_Int maxLength,
                                SANE_Int* length) {
   TFakeDevice* device = handle;
-  const SANE_Int edge = device->Resolution / 10;
-  const SANE_Int left = edge * edge - device->Delivered;
+  const long left = SheetBytes(device) - device->Delivered;
   *length = 0;
   if (!device->Scanning) return SANE_STATUS_CANCELLED;
   if (left <= 0) return SANE_STATUS_EOF;
   if (device->Kind == 3) return SANE_STATUS_JAMMED;
-  *length = left < maxLength ? left : maxLength;
-  memset(data, 128, (size_t)*length);
+  *length = left < maxLength ? (SANE_Int)left : maxLength;
+  memset(data, getenv("FAKESCAN_SHEET") ? 0 : 128, (size_t)*length);
   device->Delivered += *length;
   return SANE_STATUS_GOOD;
 }

@@ -558,6 +558,29 @@ TEST_F(ScanDialogTest, FailedReadIsReported) {
   EXPECT_FALSE(WV->ProgressBar->isVisible());
 }
 
+// A sheet above the page size limit is refused from the device's parameters before it is
+// scanned; one whose length is known only once it has been read is reported with its size.
+TEST_F(ScanDialogTest, SheetAboveThePageSizeLimitIsReportedWithItsSize) {
+  Home.Env.Set("LD_LIBRARY_PATH", QCoreApplication::applicationDirPath() + "/testlibs/sane");
+  TSaneTestConfig config({}, "fakescan");
+  TfrmScan* d = Refreshed();
+  // Told 20000 lines of 20000 pixels, but nothing delivered: only a read would have noticed.
+  Home.Env.Set("FAKESCAN_SHEET", "20000 20000 0");
+  d->btnScanGoClick();
+  EXPECT_EQ(Dialogs.Messages,
+            QStringList({"The sheet was not scanned: at 20000 x 20000 pixels it would be too "
+                         "large to be opened. Choose a lower resolution."}));
+  Dialogs.Messages.clear();
+  Home.Env.Set("FAKESCAN_SHEET", "12500 -1 12500");
+  d->btnScanGoClick();
+  EXPECT_EQ(Dialogs.Messages,
+            QStringList({"Scan failed: The page file \"scandoc.pnm\" cannot be opened: at 12500 x "
+                         "12500 pixels it is too large"}));
+  EXPECT_EQ(DataModHead->mdImages->RecordCount(), 0);
+  EXPECT_TRUE(QDir(WV->ScanDocsDir).entryList(QDir::Files).isEmpty());
+  EXPECT_FALSE(WV->ProgressBar->isVisible());
+}
+
 TEST_F(ScanDialogTest, ThreePassColourBecomesOneColourPage) {
   for (const char* threePass : {"false", "true"}) {
     TSaneTestConfig config({{"test-picture", "\"Color pattern\""},

@@ -44,7 +44,11 @@ class GalleryOpsTest : public ProgramTest {
     Module = AppModule<TImageGalleryAppModule>(0);
     Form = Module->GalleryForm;
     List = Form->ListView1;
-    WV->Operations.ClearWorkspace = [this] { ++Clears; };
+    // The Clear action answered No: nothing is cleared.
+    WV->Operations.ClearWorkspace = [this] {
+      ++Clears;
+      return false;
+    };
     Main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Main));
   }
@@ -273,6 +277,23 @@ TEST_F(GalleryOpsTest, DeleteAsksThenRemovesSelectedPagesAndKeepsThumbnailSlots)
   Form->acnImageDelete->trigger();
   EXPECT_TRUE(Answers.Questions.isEmpty());
   EXPECT_EQ(Clears, 1);
+}
+
+// Deleting every page and then clearing: the clear has the views redrawn, the gallery adds no
+// second redraw (with No to the clear it redraws them itself, as above).
+TEST_F(GalleryOpsTest, DeletingEveryPageAndClearingRedrawsTheViewsOnce) {
+  ImportTestPages(2);
+  WV->Operations.ClearWorkspace = [this] {
+    ++Clears;
+    Broadcast<TImageViewer_ShowCurImage>();
+    return true;
+  };
+  Select({0, 1});
+  Answers.Answer = mrYes;
+  Probe.Shows.clear();
+  Form->acnImageDelete->trigger();
+  EXPECT_EQ(Clears, 1);
+  EXPECT_EQ(Probe.Shows.size(), 1);
 }
 
 TEST_F(GalleryOpsTest, TurnsOfPagesInTheirRecordsAndOfThePageOnShow) {

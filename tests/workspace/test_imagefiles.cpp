@@ -5,11 +5,16 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
 
 #include "CustomTypes.h"
 #include "FreeImageQt.h"
 #include "HostilePages.h"
 #include "uPageFile.h"
+#include "uReadAhead.h"
 
 namespace {
 
@@ -155,6 +160,40 @@ TEST_F(ImageFiles, DamagedFileIsRecognisedButNotDecoded) {
   TMMPoint size{5, 6};
   Ops.GetImageSizeMM(size, path);
   EXPECT_EQ(double(size.X), 5.0);
+}
+
+// The questions about a file's page (can it be opened, its size, its rectangle, its facts) are
+// answered from its header: a file cut inside its pixels still answers them, and only drawing
+// it finds the damage.
+TEST_F(ImageFiles, SizeQuestionsReadOnlyTheHeader) {
+  QImage noise(300, 200, QImage::Format_RGB32);
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x)
+      noise.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
+  const QString path = Path("cut.png");
+  ASSERT_TRUE(noise.save(path));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_GT(file.size(), 20000);
+  file.resize(file.size() / 2);
+  file.close();
+  EXPECT_TRUE(Ops.CanLoad(path));
+  TImageFileInfo info;
+  Ops.GetFileInfo(info, path);
+  EXPECT_TRUE(info.Loaded);
+  EXPECT_EQ(info.Width, 300);
+  EXPECT_EQ(info.Height, 200);
+  EXPECT_EQ(info.Dpi, 96);
+  TMMPoint size;
+  Ops.GetImageSizeMM(size, path);
+  EXPECT_NEAR(double(size.X), 300 / 96.0 * 25.4, 1e-9);
+  TRectMM rect;
+  Ops.GetImageRectMM(rect, path, 0);
+  EXPECT_NEAR(double(rect.Y1), 200 / 96.0 * 25.4, 1e-9);
+  QImage target(4, 4, QImage::Format_RGB32);
+  TImageFileInfo drawn;
+  Ops.RenderFileToBitmap(drawn, 4, 4, target, path, 0);
+  EXPECT_FALSE(drawn.Loaded);
 }
 
 TEST_F(ImageFiles, PageOfAThreePageTiff) {
@@ -380,6 +419,32 @@ TEST_F(ImageFiles, HeaderOnlyAndReducedJpegKeepThePageSize) {
   // Other types ignore the reduction.
   const QString png = Write("page.png", FIF_PNG, 400, 300, 3780, 3780);
   EXPECT_EQ(FreeImage_GetWidth(TPageFile(png).Decode(0, false, 170).Bitmap()), 400u);
+}
+
+// The first items are read as soon as the read-ahead is made, before anything is taken; every
+// item comes back in list order, one not read ahead is read when it is taken.
+TEST(ReadAhead, StartsWhenMadeAndGivesTheItemsInOrder) {
+  std::mutex m;
+  std::condition_variable changed;
+  std::set<int> started;
+  TReadAhead<int> ahead(
+      {0, 2, 3},
+      [&](int i) {
+        {
+          const std::lock_guard lock(m);
+          started.insert(i);
+        }
+        changed.notify_all();
+        return i * 10;
+      },
+      2);
+  {
+    std::unique_lock lock(m);
+    EXPECT_TRUE(
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return started.size() == 2; }));
+    EXPECT_EQ(started, std::set<int>({0, 2}));
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(ahead.Take(i), i * 10);
 }
 
 }  // namespace

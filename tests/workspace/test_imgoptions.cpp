@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -25,17 +26,29 @@
 #include "uApplication.h"
 #include "uCommands.h"
 #include "uDictionary.h"
+#include "uSettingsList.h"
 
 namespace {
 
 constexpr int PageW = 794, PageH = 1123;  // A4 at 96 dpi
+
+// Notes each redraw of the page on show: whether a dialog was on show at the time.
+class TRedrawLog : public TProbeModule {
+ public:
+  void HandleCommand(TCustomCommand* cmd) override {
+    if (IsCommand<TImageViewer_ShowCurImage>(cmd))
+      Redraws << (QApplication::activeModalWidget() ? "with the dialog open" : "with no dialog");
+  }
+  QStringList Redraws;
+};
 
 class ImgOptionsTest : public ProgramTest {
  protected:
   void SetUp() override {
     ASSERT_EQ(ScreenPixelsPerInch(), 96);
     Start(
-        ModuleSteps({ModuleClass<TImageGalleryAppModule>(), ModuleClass<TImageViewerAppModule>()}));
+        ModuleSteps({ModuleClass<TImageGalleryAppModule>(), ModuleClass<TImageViewerAppModule>()}),
+        MainWindow, {&Log});
     Gallery = AppModule<TImageGalleryAppModule>(0)->GalleryForm;
     Viewer = AppModule<TImageViewerAppModule>(1);
     Main->resize(1200, 900);
@@ -114,6 +127,7 @@ class ImgOptionsTest : public ProgramTest {
 
   TTestHome Home;
   TRecordingDialogs Answers;
+  TRedrawLog Log;
   QTemporaryDir Dir;
   TfrmImageGallery* Gallery = nullptr;
   TImageViewerAppModule* Viewer = nullptr;
@@ -165,6 +179,20 @@ TEST_F(ImgOptionsTest, ControlsAndTextsOfTheForm) {
   // The page view lies in pnl and goes with the dialog.
   ASSERT_NE(ImgOptionsView, nullptr);
   EXPECT_EQ(ImgOptionsView->parentWidget(), d.pnl);
+}
+
+// A translated hint that looks like markup shows in a preview button's tool tip as it was
+// written, in the dialog as in the viewer (one helper makes both tool bars' buttons).
+TEST_F(ImgOptionsTest, PreviewButtonsShowMarkupInTheirToolTipsAsTypedText) {
+  ImportPages(1);
+  const QString markup = "<b>Source</b> & more";
+  UiDictionary->SetValue("btnSource", markup);
+  TfrmImgOptions d;
+  const QString tip = d.btnSource->toolTip();
+  ASSERT_TRUE(Qt::mightBeRichText(tip));  // a tip Qt renders as rich text
+  QTextDocument shown;
+  shown.setHtml(tip);
+  EXPECT_EQ(shown.toPlainText(), markup);
 }
 
 TEST_F(ImgOptionsTest, SetUpTakesTheCurrentPage) {
@@ -449,7 +477,8 @@ TEST_F(ImgOptionsTest, AFailedTableOperationLowersTheGuardAndAttachesTheTable) {
 
 TEST_F(ImgOptionsTest, OkAfterAZoomChoiceSetsTheViewersZoomAndTheMenuCheck) {
   ImportPages(1);
-  Open([](TfrmImgOptions* d) {
+  Open([this](TfrmImgOptions* d) {
+    Log.Redraws.clear();
     EXPECT_EQ(d->imgOptScale->currentText(), "50%");
     ChooseZoom(d, "200%");
     d->btnOK->click();
@@ -460,6 +489,8 @@ TEST_F(ImgOptionsTest, OkAfterAZoomChoiceSetsTheViewersZoomAndTheMenuCheck) {
   for (int i = 0; i < Head->popSize->actions().size(); ++i)
     if (Head->popSize->actions().at(i)->isChecked()) checked << i;
   EXPECT_EQ(checked, QList<int>({5}));
+  // From the dialog's opening on, the main viewer is redrawn once, after the dialog has closed.
+  EXPECT_EQ(Log.Redraws, QStringList({"with no dialog"}));
   // A zoom that is not in the list selects no item, and OK leaves the zoom as it is.
   WV->Zoom = 60;
   Open([](TfrmImgOptions* d) {

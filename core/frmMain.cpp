@@ -267,6 +267,11 @@ void TMainF::miAboutClick() {
 
 void TMainF::ApplicationProperties1UserInput(int message, int key) {
   if (message != WM_KEYDOWN) return;
+  // Keys typed in a dialog belong to that dialog: while a modal dialog or any other window is
+  // active, the gallery behind it must not move to another page.
+  QWidget* active = QApplication::activeModalWidget();
+  if (!active) active = QApplication::activeWindow();
+  if (active && active != this) return;
   if (key == VK_UP) Broadcast<TImageen_VK_UP>();
   if (key == VK_DOWN) Broadcast<TImageen_VK_DOWN>();
 }

@@ -41,7 +41,8 @@ class TMainF : public QMainWindow {
   // The user picked a tab.
   void tcPanelChange(int index);
   void miAboutClick();
-  // Every key-down message of the application, whichever widget has the focus.
+  // Every key-down message of the application, whichever widget of the main window has the
+  // focus; none while another window (a modal dialog) is active.
   void ApplicationProperties1UserInput(int message, int key);
 
   QMenuBar* MainMenu1;

@@ -19,6 +19,7 @@
 #include "footer.h"
 #include "frmAbout.h"
 #include "frmMain.h"
+#include "frmOptions.h"
 #include "uAppModule.h"
 #include "uApplication.h"
 #include "uCommands.h"
@@ -205,6 +206,29 @@ TEST_F(MainWindow, UpAndDownReachTheGalleryOncePerKeyEvent) {
   ASSERT_NE(m->windowHandle(), nullptr);
   QTest::keyClick(m->windowHandle(), Qt::Key_Up);
   EXPECT_EQ(FLog, QStringList({"up"}));
+
+  // Keys typed in a modal dialog stay in it: here the options dialog's language list and an
+  // edit, directly and through the dialog's platform window.
+  FLang.Write("cy", "lbStep1='Cam 1'\n");
+  FLang.Write("ka", "lbStep1='Nabiji 1'\n");
+  DataModHead->CreateOptionsDialog = [m]() -> QDialog* { return new TfrmOptions(m); };
+  FLog.clear();
+  bool answered = false;
+  WhenModal<TfrmOptions>([&](TfrmOptions* d) {
+    answered = true;
+    EXPECT_GE(d->cbLang->count(), 2);
+    QTest::keyClick(d->cbLang, Qt::Key_Down);
+    QTest::keyClick(d->cbLang, Qt::Key_Up);
+    QTest::keyClick(d->txtOrgName, Qt::Key_Down);
+    if (d->windowHandle()) QTest::keyClick(d->windowHandle(), Qt::Key_Up);
+    d->reject();
+  });
+  DataModHead->actionOption->trigger();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(FLog, QStringList());
+  // With the dialog closed the keys reach the gallery again.
+  QTest::keyClick(edit, Qt::Key_Down);
+  EXPECT_EQ(FLog, QStringList({"down"}));
 }
 
 TEST_F(MainWindow, LanguageChangeRelocalisesInPlace) {

@@ -154,8 +154,9 @@ TfrmImgOptions::TfrmImgOptions(QWidget* parent) : QDialog(parent) {
   right->addWidget(cbSetAsDefault);
   btnDefault = button("btnDefault");
   right->addStretch(1);
+  // No default button: Enter in a spin edit finishes the value typed, it does not close the
+  // dialog.
   btnOK = button("btnOK");
-  btnOK->setDefault(true);
   btnCancel = button("btnCancel");
   body->addWidget(pnlImgOptRight);
 

@@ -10,12 +10,14 @@
 #include <QTextDocument>
 #include <QTest>
 #include <QTimer>
+#include <array>
 #include <functional>
 
 #include "GalleryPages.h"
 #include "ImageContaner.h"
 #include "ImgOptionsF.h"
 #include "ProgramTest.h"
+#include "SetCropForAll.h"
 #include "TestDialogs.h"
 #include "TestEnv.h"
 #include "TestWait.h"
@@ -473,6 +475,118 @@ TEST_F(ImgOptionsTest, AFailedTableOperationLowersTheGuardAndAttachesTheTable) {
   });
   EXPECT_EQ(Page(2).brightness, 30);
   EXPECT_EQ(Page(1).brightness, 0);
+}
+
+TEST_F(ImgOptionsTest, EnterInASpinEditLeavesTheDialogOpen) {
+  ImportPages(1);
+  Open([](TfrmImgOptions* d) {
+    for (QSpinBox* edit : {d->seB, d->seC}) {
+      for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        edit->selectAll();
+        QTest::keyClicks(edit, "12");
+        QTest::keyClick(edit, key);
+        EXPECT_TRUE(d->isVisible()) << edit->objectName().toStdString() << " " << key;
+        EXPECT_EQ(edit->value(), 12);
+      }
+    }
+    EXPECT_EQ(d->tbBrightness->value(), 12);
+    EXPECT_EQ(d->tbContrast->value(), 12);
+  });
+  EXPECT_EQ(Opened, 1);
+  EXPECT_EQ(Page(1).brightness, 0);  // the dialog was cancelled, nothing stored
+}
+
+// Up and Down typed in a page dialog belong to the dialog: the gallery behind it keeps the page
+// that the dialog was opened on, and OK writes that page only.
+TEST_F(ImgOptionsTest, ArrowKeysInAPageDialogLeaveTheGalleryOnTheOpenedPage) {
+  InstallSetCropForAllDialog();
+  struct TReset {
+    ~TReset() { CreateSetCropForAllDialog = nullptr; }
+  } reset;
+  ImportPages(3);
+  enum TDialog { ImageSettings, CropForAll };
+  struct Case {
+    const char* name;
+    TDialog dialog;
+    const char* control;  // the control the key is typed in
+    Qt::Key key;
+    // Each page's brightness, contrast and left frame edge after OK.
+    std::array<int, 3> brightness, contrast;
+    std::array<double, 3> frameLeft;
+  };
+  const Case cases[] = {
+      {"brightness spin edit",
+       ImageSettings,
+       "seB",
+       Qt::Key_Down,
+       {-1, 0, 0},
+       {0, 0, 0},
+       {10, 30, 50}},
+      {"brightness track bar",
+       ImageSettings,
+       "tbBrightness",
+       Qt::Key_Down,
+       {-1, 0, 0},
+       {0, 0, 0},
+       {10, 30, 50}},
+      {"contrast spin edit",
+       ImageSettings,
+       "seC",
+       Qt::Key_Down,
+       {0, 0, 0},
+       {-1, 0, 0},
+       {10, 30, 50}},
+      // The opened page's frame is the template for every page.
+      {"crop-for-all radio buttons",
+       CropForAll,
+       "rbSetCropForAll",
+       Qt::Key_Down,
+       {0, 0, 0},
+       {0, 0, 0},
+       {10, 10, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int id = 1; id <= 3; ++id) {
+      ASSERT_TRUE(Head->mdImages->LocateId(id));
+      Head->mdImages->Edit();
+      TImageRecord& r = Head->mdImages->Buf();
+      r.brightness = r.contrast = 0;
+      r.imgOption.clear();
+      r.pos_x = 10 + 20 * (id - 1);
+      r.BorderChange = false;
+      Head->mdImages->Post();
+    }
+    SelectPage(1);
+    ASSERT_TRUE(WaitForTimers({Gallery->tmrUpdatePreview}));
+    ASSERT_EQ(Head->mdImages->Cur().id, 1);
+    bool answered = false;
+    WhenModal<QDialog>([&](QDialog* d) {
+      answered = true;
+      auto* control = d->findChild<QWidget*>(c.control);
+      ASSERT_NE(control, nullptr);
+      d->activateWindow();
+      control->setFocus();
+      QTest::keyClick(control, c.key);
+      // Time for the gallery's preview, had it moved to another page.
+      EXPECT_TRUE(WaitForTimers({Gallery->tmrUpdatePreview}));
+      EXPECT_EQ(Head->mdImages->Cur().id, 1);
+      const char* ok = c.dialog == ImageSettings ? "btnOK" : "btnfrmSetCropForAllOK";
+      d->findChild<QPushButton*>(ok)->click();
+    });
+    if (c.dialog == ImageSettings)
+      Gallery->acnImageOptionExecute();
+    else
+      Viewer->Form()->btnSetCropForAll->click();
+    EXPECT_TRUE(answered);
+    ASSERT_TRUE(WaitForTimers({Gallery->tmrUpdatePreview}));
+    EXPECT_EQ(Head->mdImages->Cur().id, 1);
+    for (int id = 1; id <= 3; ++id) {
+      EXPECT_EQ(Page(id).brightness, c.brightness[id - 1]) << "page " << id;
+      EXPECT_EQ(Page(id).contrast, c.contrast[id - 1]) << "page " << id;
+      EXPECT_NEAR(Page(id).pos_x, c.frameLeft[id - 1], 1e-9) << "page " << id;
+    }
+  }
 }
 
 TEST_F(ImgOptionsTest, OkAfterAZoomChoiceSetsTheViewersZoomAndTheMenuCheck) {

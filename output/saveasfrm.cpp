@@ -7,11 +7,14 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "ProjectWorkValue.h"
 #include "uApplication.h"
@@ -54,6 +57,27 @@ QPlainTextEdit* NewMemo(const char* name, QWidget* parent) {
   return memo;
 }
 
+// The height of the memo's text as the memo draws it at its viewport's present width: with the
+// memo's font, its wrap mode (at word boundaries such as after a hyphen, a word longer than the
+// line anywhere) and its document's margins.
+int DrawnTextHeight(const QPlainTextEdit* memo) {
+  const QTextDocument* doc = memo->document();
+  const QString text = memo->toPlainText();
+  QTextLayout layout(text.isEmpty() ? QString("X") : text, doc->defaultFont());
+  layout.setTextOption(doc->defaultTextOption());
+  const qreal width = std::max<qreal>(memo->viewport()->width() - 2 * doc->documentMargin(), 1);
+  qreal height = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLeadingIncluded(true);
+    line.setLineWidth(width);
+    height += line.height();
+    if (line.leading() < 0) height += std::ceil(line.leading());
+  }
+  layout.endLayout();
+  return int(std::ceil(height));
+}
+
 QToolButton* NewButton(const char* name, const QString& text, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setObjectName(name);
@@ -74,6 +98,7 @@ void SetExportPixelMapper(TExportPixelMapper mapper) {
 TfrmSaveAs::TfrmSaveAs(TmdSkaloWorkValue* wv, QWidget* parent) : QDialog(parent), FWorkValue(wv) {
   setObjectName("frmSaveAs");
   resize(635, 504);
+  CentreOnDesktop(this);
 
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName("ScrollBox1");
@@ -88,8 +113,7 @@ TfrmSaveAs::TfrmSaveAs(TmdSkaloWorkValue* wv, QWidget* parent) : QDialog(parent)
   memoSaveSelectFolder->viewport()->setCursor(Qt::PointingHandCursor);
   SpeedButton3 = NewButton("SpeedButton3", "...", rows);
   memoSaveFileName = NewMemo("memoSaveFileName", rows);
-  memoSaveSelectFolder->installEventFilter(this);
-  memoSaveFileName->installEventFilter(this);
+  memoSaveFileName->viewport()->installEventFilter(this);
   SpeedButton1 = NewButton("SpeedButton1", "-", rows);
   SpeedButton4 = NewButton("SpeedButton4", "+", rows);
   lbSavePreviewFileName = new QLabel(rows);
@@ -278,13 +302,8 @@ void TfrmSaveAs::TidyMemo(QPlainTextEdit* memo) {
     memo->setTextCursor(cursor);
     FTidying = false;
   }
-  const int width = memo->viewport()->width();
-  const QFontMetrics metrics(memo->font());
-  const QRect wrapped = metrics.boundingRect(
-      QRect(0, 0, std::max(width, 1), 100000), Qt::TextWordWrap | Qt::TextWrapAnywhere,
-      memo->toPlainText().isEmpty() ? "X" : memo->toPlainText());
-  const int margin = width < 10 ? 1 : 4;
-  memo->setFixedHeight(std::max(wrapped.height(), metrics.height()) + margin +
+  const int margin = memo->width() < 10 ? 1 : 4;
+  memo->setFixedHeight(DrawnTextHeight(memo) + margin +
                        int(2 * memo->document()->documentMargin()));
 }
 
@@ -377,10 +396,14 @@ void TfrmSaveAs::lbSaveMessageFileExistsClick() {
 }
 
 bool TfrmSaveAs::eventFilter(QObject* watched, QEvent* event) {
-  // A new width wraps the text anew.
+  // The text wraps anew at the width it is drawn in: the viewport's, which the memo sets only
+  // after its own resize.
   if (event->type() == QEvent::Resize && !FTidying) {
-    if (watched == memoSaveSelectFolder) RunGuarded([this] { TidyMemo(memoSaveSelectFolder); });
-    if (watched == memoSaveFileName) RunGuarded([this] { TidyMemo(memoSaveFileName); });
+    const auto* resize = static_cast<QResizeEvent*>(event);
+    if (resize->size().width() != resize->oldSize().width()) {
+      for (QPlainTextEdit* memo : {memoSaveSelectFolder, memoSaveFileName})
+        if (watched == memo->viewport()) RunGuarded([this, memo] { TidyMemo(memo); });
+    }
   }
   if (event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

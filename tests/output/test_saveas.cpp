@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 
 #include "ProjectWorkValue.h"
 #include "TestDialogs.h"
@@ -241,6 +246,58 @@ TEST_F(SaveAsDialog, MemoRowGrowsWithWrappedText) {
   EXPECT_GT(dialog.memoSaveFileName->height(), oneLine + 10);
   dialog.memoSaveFileName->setPlainText("image");
   EXPECT_EQ(dialog.memoSaveFileName->height(), oneLine);
+}
+
+// The lines of a memo's row (its height less the 4 pixels and the document's margins) and the
+// lines its text is drawn in.
+struct TMemoLines {
+  int Row = 0;
+  int Drawn = 0;
+};
+TMemoLines MemoLines(QPlainTextEdit* memo) {
+  memo->grab();  // lays the text out as a paint does
+  const QTextLayout* layout = memo->document()->firstBlock().layout();
+  if (!layout || layout->lineCount() == 0) return {};
+  const double line = layout->lineAt(0).height();
+  const double text = memo->height() - 4 - 2 * memo->document()->documentMargin();
+  return {int(std::lround(text / line)), layout->lineCount()};
+}
+
+TEST_F(SaveAsDialog, MemoRowsAreAsHighAsTheirDrawnLines) {
+  WV.Params->SetValue("SaveCurFolder", Folder);
+  TfrmSaveAs dialog(&WV);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QCoreApplication::processEvents();
+  // A path of one line, measured at the width it is drawn in once the dialog is on show.
+  const TMemoLines folder = MemoLines(dialog.memoSaveSelectFolder);
+  EXPECT_EQ(folder.Drawn, 1);
+  EXPECT_EQ(folder.Row, 1);
+  // A name that the memo wraps at its hyphens, by words, into three lines; wrapped anywhere it
+  // would fill two.
+  QPlainTextEdit* memo = dialog.memoSaveFileName;
+  const QFontMetrics metrics(memo->font());
+  const int width = memo->viewport()->width() - 2 * int(memo->document()->documentMargin());
+  QString part = "a";
+  while (metrics.horizontalAdvance(part + "-") < width * 6 / 10) part += "a";
+  const QString name = part + "-" + part + "-" + part;
+  ASSERT_LT(metrics.horizontalAdvance(name), width * 2);
+  memo->setPlainText(name);
+  QCoreApplication::processEvents();
+  const TMemoLines named = MemoLines(memo);
+  EXPECT_EQ(named.Drawn, 3);
+  EXPECT_EQ(named.Row, 3);
+}
+
+// It opens in the middle of the desktop, not over the window that opens it.
+TEST_F(SaveAsDialog, OpensCentredOnTheDesktop) {
+  QWidget opener;
+  opener.setGeometry(0, 0, 200, 100);
+  opener.show();
+  const QPoint desktop = QGuiApplication::primaryScreen()->availableGeometry().center();
+  TfrmSaveAs dialog(&WV, &opener);
+  dialog.show();
+  EXPECT_LE((dialog.frameGeometry().center() - desktop).manhattanLength(), 8);  // frame aside
 }
 
 TEST_F(SaveAsDialog, MinusAndPlusStepTheNameOnly) {

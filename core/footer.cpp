@@ -270,9 +270,9 @@ QString Tfooterappmodule::FileSizeText(int64_t bytes) {
     value = k / 1024.0;
     unit = QString::fromUtf8(" МБ");
   }
-  // Three significant digits; sizes of a thousand megabytes and more as whole megabytes
-  // rather than in exponent form.
-  if (value >= 1000) return QString::number(static_cast<qint64>(std::nearbyint(value))) + unit;
+  // Three significant digits; sizes that round to a thousand megabytes and more as whole
+  // megabytes rather than in exponent form (999.5 has three digits only as 1e+03).
+  if (value >= 999.5) return QString::number(static_cast<qint64>(std::nearbyint(value))) + unit;
   QLocale locale;
   locale.setNumberOptions(QLocale::OmitGroupSeparator);
   return locale.toString(value, 'g', 3) + unit;

@@ -357,6 +357,7 @@ const char* const BuiltInTexts[] = {
     "msgImportUnreadable=These files could not be read and were not imported:",
     "msgImportPage=%1 (page %2)",
     "msgImportTooLarge=%1: %2 x %3 pixels, too large to be opened",
+    "msgImportTooSmall=%1: the page is empty or too small to be opened",
     "msgPdfBitmapFailed=Page %1 of %2 cannot be rasterised: a bitmap of %3 x %4 pixels cannot be "
     "created",
     "msgPdfOutOfMemory=Page %1 of %2 cannot be rasterised: out of memory",

@@ -387,7 +387,8 @@ class TScanRun {
     const int32_t ppl = first.pixels_per_line;
     const int sample = first.depth == 16 ? 2 : 1;
     if (first.depth != 8 && first.depth != 16) status = SANE_STATUS_UNSUPPORTED;
-    const int64_t bpl = first.bytes_per_line > 0 ? first.bytes_per_line : int64_t(ppl) * sample;
+    // A line holds at least its pixels' samples, whatever the back end tells.
+    const int64_t bpl = std::max<int64_t>(first.bytes_per_line, int64_t(std::max(ppl, 0)) * sample);
     int64_t lines = bpl > 0 && ppl > 0 && status != SANE_STATUS_UNSUPPORTED ? INT32_MAX : 0;
     for (const QByteArray& plane : planes)
       lines = std::min<int64_t>(lines, plane.size() / std::max<int64_t>(bpl, 1));

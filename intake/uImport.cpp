@@ -95,11 +95,15 @@ class TPageImporter {
 };
 
 // How a file (or one page of it, index from 0) is named in the list of what could not be read.
-QString UnreadableName(const QString& path, int index = -1, bool tooLarge = false, int w = 0,
+// A page outside the page size limit is named with its size, or, without a pixel on one side
+// (a PDF page smaller than half a point), as empty.
+QString UnreadableName(const QString& path, int index = -1, bool outsideLimit = false, int w = 0,
                        int h = 0) {
   QString name = QFileInfo(path).fileName();
   if (index >= 0) name = UiText("msgImportPage").arg(name).arg(index + 1);
-  if (tooLarge) name = UiText("msgImportTooLarge").arg(name).arg(w).arg(h);
+  if (outsideLimit)
+    name = w > 0 && h > 0 ? UiText("msgImportTooLarge").arg(name).arg(w).arg(h)
+                          : UiText("msgImportTooSmall").arg(name);
   return name;
 }
 
@@ -178,6 +182,14 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
   TFooterProgress progress(wv);
   TPageImporter importer(wv);
   QStringList unreadable;
+  // Only regular files are opened: opening a FIFO (or a device) typed into the dialog would hold
+  // the program until something writes to it. A name that is not there is left to the passes.
+  od->Files.removeIf([&unreadable](const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.isFile()) return false;
+    unreadable << UnreadableName(path);
+    return true;
+  });
   if (mode == 1) progress.Start(int(od->Files.size()));
   try {
     // Every PDF of the selection is rasterised before the first page record is made. Each page's

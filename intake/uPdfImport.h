@@ -32,8 +32,9 @@ struct TPdfPageHooks {
   // Page index (from 0) of the PDF could not be written to its page file (a full disk): what was
   // written of it has been removed. Called on the calling thread.
   std::function<void(const QString& pdfPath, int index, const QString& pageFile)> PageNotWritten;
-  // Page index (from 0) of the PDF was not rasterised: at w x h pixels it is above the page
-  // size limit (PageSizeAllowed). No bitmap was made for it and it has no page file.
+  // Page index (from 0) of the PDF was not rasterised: at w x h pixels it is outside the page
+  // size limit (PageSizeAllowed): too large, or without a pixel on one side. No bitmap was made
+  // for it and it has no page file.
   std::function<void(const QString& pdfPath, int index, int w, int h)> PageTooLarge;
 };
 

@@ -156,7 +156,7 @@ bool TDrawCurrentImage::IsSupportedImage(const QString& FileName) const {
 }
 
 bool TDrawCurrentImage::CanLoad(const QString& FileName) const {
-  return ReadPageHeader(FileName, 0, true).Decoded();
+  return DecodePageFile(FileName, 0, true).Decoded();
 }
 
 void TDrawCurrentImage::RenderFileToBitmap(TImageFileInfo& Info, int32_t Width, int32_t Height,
@@ -166,18 +166,23 @@ void TDrawCurrentImage::RenderFileToBitmap(TImageFileInfo& Info, int32_t Width, 
     Info.Loaded = false;
     return;
   }
-  const TDecodedPage page = DecodePageFile(FileName, PageIndex);
-  if (!page.Decoded()) {
+  RenderPageToBitmap(Info, Width, Height, Target, DecodePageFile(FileName, PageIndex));
+}
+
+void TDrawCurrentImage::RenderPageToBitmap(TImageFileInfo& Info, int32_t Width, int32_t Height,
+                                           QImage& Target, const TDecodedPage& Page) {
+  if (!Page.Decoded() || !IsPageImageType(Page.Format)) {
     Info.Loaded = false;
     return;
   }
-  Info.Width = page.Width;
-  Info.Height = page.Height;
-  Info.Dpi = page.Dpi;
+  Info.Width = Page.Width;
+  Info.Height = Page.Height;
+  Info.Dpi = Page.Dpi;
   Info.Loaded = true;
-  QImage image = FreeImageToQImage(page.Bitmap());
+  QImage image = FreeImageToQImage(Page.Bitmap());
   if (image.isNull() || Target.isNull() || Width <= 0 || Height <= 0) return;
-  // An opaque draw: the colours count, an alpha channel does not.
+  // An opaque draw: a page with transparency comes from the decoder flattened onto white, and
+  // the fourth byte of a 32-bit BMP is no alpha channel.
   if (image.format() == QImage::Format_ARGB32) image.reinterpretAsFormat(QImage::Format_RGB32);
   if (Target.format() == QImage::Format_Indexed8 || Target.format() == QImage::Format_Mono ||
       Target.format() == QImage::Format_MonoLSB)
@@ -198,7 +203,7 @@ void TDrawCurrentImage::RenderFileToBitmap(TImageFileInfo& Info, int32_t Width, 
 
 void TDrawCurrentImage::GetFileInfo(TImageFileInfo& Info, const QString& FileName) const {
   const TDecodedPage page =
-      IsSupportedImage(FileName) ? ReadPageHeader(FileName, 0) : TDecodedPage();
+      IsSupportedImage(FileName) ? DecodePageFile(FileName, 0) : TDecodedPage();
   Info.Loaded = page.Decoded();
   if (!Info.Loaded) return;
   Info.Width = page.Width;
@@ -207,15 +212,18 @@ void TDrawCurrentImage::GetFileInfo(TImageFileInfo& Info, const QString& FileNam
 }
 
 void TDrawCurrentImage::GetImageSizeMM(TMMPoint& Size, const QString& FileName) const {
-  const TDecodedPage page = ReadPageHeader(FileName, 0, true);
-  if (!page.Decoded()) return;
-  Size.X = PixelsToMillimetres(page.Width, page.Dpi);
-  Size.Y = PixelsToMillimetres(page.Height, page.Dpi);
+  PageSizeMM(Size, DecodePageFile(FileName, 0, true));
+}
+
+void TDrawCurrentImage::PageSizeMM(TMMPoint& Size, const TDecodedPage& Page) {
+  if (!Page.Decoded()) return;
+  Size.X = PixelsToMillimetres(Page.Width, Page.Dpi);
+  Size.Y = PixelsToMillimetres(Page.Height, Page.Dpi);
 }
 
 void TDrawCurrentImage::GetImageRectMM(TRectMM& Rect, const QString& FileName,
                                        int32_t MarginPx) const {
-  const TDecodedPage page = ReadPageHeader(FileName, 0, true);
+  const TDecodedPage page = DecodePageFile(FileName, 0, true);
   if (!page.Decoded()) return;
   Rect = RectFromSize(page.Width, page.Height, page.Dpi, page.Dpi, MarginPx);
 }

@@ -17,6 +17,8 @@
 
 #include "uMMPoint.h"
 
+class TDecodedPage;
+
 // A colour as $00BBGGRR: red in the low byte.
 using TColor = int32_t;
 QColor ColorFromTColor(TColor colour);
@@ -70,13 +72,15 @@ class IDrawCurrentImage {
   virtual void RenderFileToBitmap(TImageFileInfo& Info, int32_t Width, int32_t Height,
                                   QImage& Target, const QString& FileName,
                                   int32_t PageIndex) const = 0;
-  // The file's header can be read and the page is within the size limit (type by content, else
-  // by the file name's extension). Like the three below, it reads the header only.
+  // The file's page decodes whole (type by content, else by the file name's extension): a file
+  // cut short or damaged, or a page above the size limit, cannot be loaded. Like the three
+  // below, it decodes the page (callers that need several answers decode once, DecodePageFile,
+  // and use the operations on a decoded page of TDrawCurrentImage).
   virtual bool CanLoad(const QString& FileName) const = 0;
-  // Fills Info like RenderFileToBitmap does for page 0, without drawing or decoding the pixels.
+  // Fills Info like RenderFileToBitmap does for page 0, without drawing.
   virtual void GetFileInfo(TImageFileInfo& Info, const QString& FileName) const = 0;
-  // Width (X) and height (Y) of the image in millimetres; unchanged when its header cannot be
-  // read or the page is above the size limit.
+  // Width (X) and height (Y) of the image in millimetres; unchanged when the page cannot be
+  // decoded or is above the size limit.
   virtual void GetImageSizeMM(TMMPoint& Size, const QString& FileName) const = 0;
   // The image rectangle in millimetres inset on every side by MarginPx image pixels; unchanged
   // as GetImageSizeMM.
@@ -157,6 +161,13 @@ class TDrawCurrentImage final : public IDrawCurrentImage {
                        int32_t MaxWidth, bool AddOrg, const QString& OrgText, bool AddPageNumber,
                        const QString& PageNumberName, int32_t PageNumber) const override;
   bool IsSupportedImage(const QString& FileName) const override;
+
+  // RenderFileToBitmap and GetImageSizeMM on a page decoded already, for callers that ask more
+  // than one thing of a file and decode it once. A page not decoded (or of a type that is no
+  // page image) gives Loaded = False and leaves Target, or Size, untouched.
+  static void RenderPageToBitmap(TImageFileInfo& Info, int32_t Width, int32_t Height,
+                                 QImage& Target, const TDecodedPage& Page);
+  static void PageSizeMM(TMMPoint& Size, const TDecodedPage& Page);
 };
 
 // The numbers of ResizeForOutput, for callers that lay out result pages.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "uApplication.h"
+#include "uPageFile.h"
 
 namespace {
 
@@ -234,18 +235,23 @@ void TViewAssemblyImageContaner::SetZoom(long double Percent) {
 }
 
 void TViewAssemblyImageContaner::LoadAssembledFile() {
-  const TDrawCurrentImage draw;
-  if (draw.CanLoad(FileName)) {
+  // One decode tells whether the file can be loaded, gives its size and is drawn.
+  const TDecodedPage page = DecodePageFile(FileName, 0, true);
+  if (page.Decoded()) {
     TMMPoint size{PageWidth, PageHeight};
-    draw.GetImageSizeMM(size, FileName);
+    TDrawCurrentImage::PageSizeMM(size, page);
     SetPageWidth(size.X);
     SetPageHeight(size.Y);
     CellWidthMM = size.X;
     CellHeightMM = size.Y;
     DisplayBitmap = WhiteBitmap(MMToPixels(PageWidth), MMToPixels(PageHeight));
     TImageFileInfo info;
-    draw.RenderFileToBitmap(info, DisplayBitmap.width(), DisplayBitmap.height(), DisplayBitmap,
-                            FileName, PageIndex);
+    if (PageIndex == 0 || page.Format != FIF_TIFF)
+      TDrawCurrentImage::RenderPageToBitmap(info, DisplayBitmap.width(), DisplayBitmap.height(),
+                                            DisplayBitmap, page);
+    else
+      TDrawCurrentImage().RenderFileToBitmap(info, DisplayBitmap.width(), DisplayBitmap.height(),
+                                             DisplayBitmap, FileName, PageIndex);
   }
   SourceBitmap = DisplayBitmap;
 }

@@ -1,6 +1,9 @@
 #include "uPageFile.h"
 
+#include <QFile>
 #include <QImageReader>
+#include <QtEndian>
+#include <cstdlib>
 #include <new>
 
 #include "CustomTypes.h"
@@ -54,8 +57,85 @@ TFreeImageBitmap EightBitsPerChannel(FIBITMAP* dib) {
   return out;
 }
 
+// An uncompressed BMP whose file ends before its last row: FreeImage decodes it without a word,
+// leaving the missing rows as they were allocated. Compressed BMPs and OS/2 headers are left to
+// the decoder.
+bool BmpCutShort(const QString& fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray header = file.read(34);
+  if (header.size() < 34) return false;
+  const auto* h = reinterpret_cast<const uchar*>(header.constData());
+  const int64_t offset = qFromLittleEndian<quint32>(h + 10);
+  const quint32 infoSize = qFromLittleEndian<quint32>(h + 14);
+  const int64_t width = qFromLittleEndian<qint32>(h + 18);
+  const int64_t height = std::abs(int64_t(qFromLittleEndian<qint32>(h + 22)));
+  const int64_t bitsPerPixel = qFromLittleEndian<quint16>(h + 28);
+  const quint32 compression = qFromLittleEndian<quint32>(h + 30);
+  constexpr quint32 kBiRgb = 0, kBiBitfields = 3;
+  if (infoSize < 40 || (compression != kBiRgb && compression != kBiBitfields)) return false;
+  if (width <= 0 || height <= 0) return false;
+  // The last row's pixels must be there; its padding may be left out.
+  const int64_t rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+  return file.size() < offset + rowBytes * (height - 1) + (width * bitsPerPixel + 7) / 8;
+}
+
 bool IsStandard(FIBITMAP* dib) {
   return FreeImage_GetImageType(dib) == FIT_BITMAP;
+}
+
+// c over white with coverage alpha (0 transparent to 255 opaque), rounded.
+inline BYTE OverWhite(unsigned c, unsigned alpha) {
+  return BYTE((c * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+bool HasTranslucentPixel(FIBITMAP* dib) {
+  const unsigned w = FreeImage_GetWidth(dib), h = FreeImage_GetHeight(dib);
+  for (unsigned y = 0; y < h; ++y) {
+    const BYTE* p = FreeImage_GetScanLine(dib, int(y));
+    for (unsigned x = 0; x < w; ++x, p += 4)
+      if (p[FI_RGBA_ALPHA] != 255) return true;
+  }
+  return false;
+}
+
+// A 32-bit page with pixels that are not opaque, as a 24-bit page on white; empty when every
+// pixel is opaque.
+TFreeImageBitmap OnWhite24(FIBITMAP* dib) {
+  TFreeImageBitmap out;
+  if (!HasTranslucentPixel(dib)) return out;
+  const unsigned w = FreeImage_GetWidth(dib), h = FreeImage_GetHeight(dib);
+  out.reset(FreeImage_Allocate(int(w), int(h), 24));
+  if (!out) throw std::bad_alloc();
+  for (unsigned y = 0; y < h; ++y) {
+    const BYTE* in = FreeImage_GetScanLine(dib, int(y));
+    BYTE* to = FreeImage_GetScanLine(out.get(), int(y));
+    for (unsigned x = 0; x < w; ++x, in += 4, to += 3)
+      for (int c = 0; c < 3; ++c) to[c] = OverWhite(in[c], in[FI_RGBA_ALPHA]);
+  }
+  FreeImage_SetDotsPerMeterX(out.get(), FreeImage_GetDotsPerMeterX(dib));
+  FreeImage_SetDotsPerMeterY(out.get(), FreeImage_GetDotsPerMeterY(dib));
+  return out;
+}
+
+// The transparent entries of a palette page blended onto white, in place; the page keeps its
+// bit depth and no longer has a transparency table.
+void PaletteOnWhite(FIBITMAP* dib) {
+  const unsigned count = FreeImage_GetTransparencyCount(dib);
+  const BYTE* alpha = FreeImage_GetTransparencyTable(dib);
+  RGBQUAD* palette = FreeImage_GetPalette(dib);
+  const unsigned colours = FreeImage_GetColorsUsed(dib);
+  for (unsigned i = 0; palette && alpha && i < std::min(count, colours); ++i) {
+    palette[i].rgbRed = OverWhite(palette[i].rgbRed, alpha[i]);
+    palette[i].rgbGreen = OverWhite(palette[i].rgbGreen, alpha[i]);
+    palette[i].rgbBlue = OverWhite(palette[i].rgbBlue, alpha[i]);
+  }
+  FreeImage_SetTransparencyTable(dib, nullptr, 0);
+}
+
+bool HasTransparentPalette(FIBITMAP* dib) {
+  return FreeImage_GetBPP(dib) <= 8 && FreeImage_IsTransparent(dib) &&
+         FreeImage_GetTransparencyCount(dib) > 0;
 }
 
 // Fills the page's size and resolution from a header; false (status TooLarge) above the limit.
@@ -132,6 +212,7 @@ TDecodedPage TPageFile::Decode(int index, bool headerOnly, int reducedSide) {
           page.FMulti.reset();
           if (!page.FOwned) return NotDecoded(FFormat);
         }
+        FlattenOntoWhite(page);
       }
       page.Status = TPageStatus::Decoded;
       return page;
@@ -151,6 +232,7 @@ TDecodedPage TPageFile::Decode(int index, bool headerOnly, int reducedSide) {
     TFreeImageBitmap dib = LoadFreeImage(FFileName, FFormat, flags);
     if (!dib || !FreeImage_HasPixels(dib.get()))
       return FFormat == FIF_BMP ? DecodeWithQt(headerOnly) : NotDecoded(FFormat);
+    if (FFormat == FIF_BMP && BmpCutShort(FFileName)) return NotDecoded(FFormat);
     const THeader decoded = HeaderOf(dib.get());
     if (!FreeImage_FIFSupportsNoPixels(FFormat)) {
       if (!Admit(page, decoded)) return page;
@@ -163,12 +245,34 @@ TDecodedPage TPageFile::Decode(int index, bool headerOnly, int reducedSide) {
     }
     page.FOwned = IsStandard(dib.get()) ? std::move(dib) : EightBitsPerChannel(dib.get());
     if (!page.FOwned) return NotDecoded(FFormat);
+    if (FFormat != FIF_BMP) FlattenOntoWhite(page);
     page.Status = TPageStatus::Decoded;
     return page;
   } catch (const std::bad_alloc&) {
     // Out of memory while decoding a page within the limit: the page cannot be read.
     return NotDecoded(FFormat);
   }
+}
+
+void TPageFile::FlattenOntoWhite(TDecodedPage& page) {
+  FIBITMAP* dib = page.Bitmap();
+  if (!dib) return;
+  TFreeImageBitmap flat;
+  if (FreeImage_GetBPP(dib) == 32) {
+    flat = OnWhite24(dib);
+  } else if (HasTransparentPalette(dib)) {
+    if (page.FOwned) {
+      PaletteOnWhite(dib);
+      return;
+    }
+    flat.reset(FreeImage_Clone(dib));  // a page locked in its TIFF is not changed
+    if (!flat) throw std::bad_alloc();
+    PaletteOnWhite(flat.get());
+  }
+  if (!flat) return;
+  page.FOwned = std::move(flat);
+  page.FLocked.reset();
+  page.FMulti.reset();
 }
 
 TDecodedPage TPageFile::DecodeWithQt(bool headerOnly) const {
@@ -186,6 +290,7 @@ TDecodedPage TPageFile::DecodeWithQt(bool headerOnly) const {
     if (image.isNull()) return NotDecoded(FFormat);
     page.FOwned = QImageToFreeImage(image);
     if (!page.FOwned) return NotDecoded(FFormat);
+    FlattenOntoWhite(page);  // Qt gives an alpha channel only where the BMP has an alpha mask
   }
   page.Status = TPageStatus::Decoded;
   return page;
@@ -201,9 +306,4 @@ void InitPageDecoding() {
 TDecodedPage DecodePageFile(const QString& fileName, int index, bool typeByNameToo) {
   TPageFile file(fileName, typeByNameToo);
   return file.Decode(index);
-}
-
-TDecodedPage ReadPageHeader(const QString& fileName, int index, bool typeByNameToo) {
-  TPageFile file(fileName, typeByNameToo);
-  return file.Decode(index, true);
 }

@@ -6,8 +6,10 @@
 // and a page above the size limit is refused before any pixel is allocated, so a file of a few
 // bytes that claims a huge picture costs nothing. Then the pixels are decoded, and images of
 // 16 bits per channel (or other non-standard types) become 8 bits per channel, so every decoded
-// page is a standard FreeImage bitmap that converts to a QImage. A BMP that FreeImage refuses
-// (version 4 and 5 headers) is read with Qt's BMP reader, under the same limit.
+// page is a standard FreeImage bitmap that converts to a QImage. A page with transparency is
+// flattened onto white (the fourth byte of a 32-bit BMP of FreeImage's is no alpha channel and
+// is left alone). A BMP that FreeImage refuses (version 4 and 5 headers) is read with Qt's BMP
+// reader, under the same limit.
 
 #include <FreeImage.h>
 
@@ -73,6 +75,10 @@ class TPageFile {
 
  private:
   TDecodedPage DecodeWithQt(bool headerOnly) const;
+  // A decoded page with an alpha channel, or a palette with transparent entries, becomes what
+  // it looks like on white paper (24 bits, or its palette blended), so that the colour hidden
+  // under its transparent pixels is never shown nor written; the file is not changed.
+  static void FlattenOntoWhite(TDecodedPage& page);
   bool OpenTiff();
 
   QString FFileName;
@@ -90,6 +96,3 @@ void InitPageDecoding();
 
 // Decodes one page of a file (see TPageFile); the file is closed again afterwards.
 TDecodedPage DecodePageFile(const QString& fileName, int index = 0, bool typeByNameToo = false);
-// The same, but only the page's header is read and checked (Decode with headerOnly): its size,
-// resolution and whether it can be opened, without decoding its pixels.
-TDecodedPage ReadPageHeader(const QString& fileName, int index = 0, bool typeByNameToo = false);

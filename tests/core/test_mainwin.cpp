@@ -284,9 +284,16 @@ TEST(FooterSize, FileSizeText) {
     int64_t Bytes;
     const char* Text;
   } cases[] = {
-      {1536, "1.5 КБ"},          {500000, "488 КБ"},
-      {998 * 1024, "998 КБ"},    {999 * 1024, "0.976 МБ"},
-      {3 * 1024 * 1024, "3 МБ"}, {int64_t(3) * 1024 * 1024 * 1024, "3072 МБ"},
+      {1536, "1.5 КБ"},
+      {500000, "488 КБ"},
+      {998 * 1024, "998 КБ"},
+      {999 * 1024, "0.976 МБ"},
+      {3 * 1024 * 1024, "3 МБ"},
+      {int64_t(3) * 1024 * 1024 * 1024, "3072 МБ"},
+      // Just below a thousand megabytes: rounded to three digits they are a thousand.
+      {int64_t(9994) * 1024 * 1024 / 10, "999 МБ"},
+      {int64_t(9995) * 1024 * 1024 / 10, "1000 МБ"},
+      {int64_t(1000) * 1024 * 1024 - 1, "1000 МБ"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Tfooterappmodule::FileSizeText(c.Bytes), QString::fromUtf8(c.Text)) << c.Bytes;

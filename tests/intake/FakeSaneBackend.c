@@ -7,7 +7,10 @@
  * Each has "mode" (Lineart, Gray; Gray set) and "source" (Flatbed, ADF). A scan delivers one
  * grey 8-bit sheet of resolution / 10 pixels square, the resolution 300 when it cannot be set.
  * With FAKESCAN_SHEET="width told delivered" set, every sheet is a white 1-bit one of width
- * pixels and `delivered` lines, whose parameters tell `told` lines (-1: not known). */
+ * pixels and `delivered` lines, whose parameters tell `told` lines (-1: not known).
+ * With FAKESCAN_FRAMES="width lines told" set, every sheet comes as a three-pass scanner's red,
+ * green and blue frames of 8 bits, `lines` lines of `width` bytes each, whose parameters tell
+ * `told` bytes a line; the samples of line y of frame c (0 red) are 3 y + c + 1. */
 
 #include <sane/sane.h>
 #include <stdio.h>
@@ -21,8 +24,9 @@ typedef struct {
   char Mode[16];
   char Source[16];
   SANE_Int Resolution;
-  long Delivered; /* bytes of the current sheet delivered */
+  long Delivered; /* bytes of the current sheet (or frame) delivered */
   SANE_Bool Scanning;
+  int Frame; /* with FAKESCAN_FRAMES: the frame being delivered, 0 red to 2 blue */
 } TFakeDevice;
 
 static SANE_String_Const ModeList[] = {"Lineart", "Gray", NULL};
@@ -184,9 +188,16 @@ static int LargeSheet(int* width, int* told, int* delivered) {
   return sheet && sscanf(sheet, "%d %d %d", width, told, delivered) == 3;
 }
 
-/* The bytes of the sheet on the glass. */
+/* The frames of FAKESCAN_FRAMES; false when it is not set. */
+static int ColourFrames(int* width, int* lines, int* told) {
+  const char* frames = getenv("FAKESCAN_FRAMES");
+  return frames && sscanf(frames, "%d %d %d", width, lines, told) == 3;
+}
+
+/* The bytes of the sheet (or of one frame) on the glass. */
 static long SheetBytes(const TFakeDevice* device) {
-  int width, told, delivered;
+  int width, told, delivered, lines;
+  if (ColourFrames(&width, &lines, &told)) return (long)width * lines;
   if (LargeSheet(&width, &told, &delivered)) return (long)((width + 7) / 8) * delivered;
   const long edge = device->Resolution / 10;
   return edge * edge;
@@ -195,9 +206,18 @@ static long SheetBytes(const TFakeDevice* device) {
 SANE_Status sane_fakescan_get_parameters(SANE_Handle handle, SANE_Parameters* p) {
   const TFakeDevice* device = handle;
   const SANE_Int edge = device->Resolution / 10;
-  int width, told, delivered;
+  int width, told, delivered, lines;
   p->format = SANE_FRAME_GRAY;
   p->last_frame = SANE_TRUE;
+  if (ColourFrames(&width, &lines, &told)) {
+    p->format = (SANE_Frame)(SANE_FRAME_RED + device->Frame);
+    p->last_frame = device->Frame == 2;
+    p->depth = 8;
+    p->pixels_per_line = width;
+    p->bytes_per_line = told;
+    p->lines = lines;
+    return SANE_STATUS_GOOD;
+  }
   if (LargeSheet(&width, &told, &delivered)) {
     p->depth = 1;
     p->pixels_per_line = width;
@@ -214,9 +234,19 @@ SANE_Status sane_fakescan_get_parameters(SANE_Handle handle, SANE_Parameters* p)
 
 SANE_Status sane_fakescan_start(SANE_Handle handle) {
   TFakeDevice* device = handle;
-  if (device->Scanning) return SANE_STATUS_NO_DOCS;
+  int width, lines, told;
+  if (device->Scanning) {
+    /* The next frame of a three-pass sheet, once the one before has been read. */
+    if (!ColourFrames(&width, &lines, &told) || device->Frame >= 2 ||
+        device->Delivered < SheetBytes(device))
+      return SANE_STATUS_NO_DOCS;
+    ++device->Frame;
+    device->Delivered = 0;
+    return SANE_STATUS_GOOD;
+  }
   device->Scanning = SANE_TRUE;
   device->Delivered = 0;
+  device->Frame = 0;
   return SANE_STATUS_GOOD;
 }
 
@@ -229,6 +259,13 @@ SANE_Status sane_fakescan_read(SANE_Handle handle, SANE_Byte* data, SANE_Int max
   if (left <= 0) return SANE_STATUS_EOF;
   if (device->Kind == 3) return SANE_STATUS_JAMMED;
   *length = left < maxLength ? (SANE_Int)left : maxLength;
+  int width, lines, told;
+  if (ColourFrames(&width, &lines, &told)) {
+    for (SANE_Int i = 0; i < *length; ++i)
+      data[i] = (SANE_Byte)(3 * ((device->Delivered + i) / width) + device->Frame + 1);
+    device->Delivered += *length;
+    return SANE_STATUS_GOOD;
+  }
   memset(data, getenv("FAKESCAN_SHEET") ? 0 : 128, (size_t)*length);
   device->Delivered += *length;
   return SANE_STATUS_GOOD;

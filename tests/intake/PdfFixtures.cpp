@@ -49,3 +49,24 @@ bool WriteA4Pdf(const QString& path, int pages, bool text) {
   page.Text = text;
   return WritePdf(path, QVector<TFixturePage>(pages, page));
 }
+
+bool WriteEmptyPagePdf(const QString& path, double widthPt, double heightPt) {
+  const QByteArray objects[] = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(widthPt) + " " +
+          QByteArray::number(heightPt) + "] >>",
+  };
+  QByteArray pdf = "%PDF-1.4\n";
+  QByteArray xref = "xref\n0 4\n0000000000 65535 f \n";
+  int number = 0;
+  for (const QByteArray& object : objects) {
+    xref += QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
+    pdf += QByteArray::number(++number) + " 0 obj\n" + object + "\nendobj\n";
+  }
+  const qsizetype start = pdf.size();
+  pdf += xref + "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(start) +
+         "\n%%EOF\n";
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size() && file.flush();
+}

@@ -20,3 +20,6 @@ bool WritePdf(const QString& path, const QVector<TFixturePage>& pages,
               const char* userPassword = nullptr);
 // n A4 pages.
 bool WriteA4Pdf(const QString& path, int pages, bool text = false);
+// One empty page of any size in points, written out by hand: libharu makes no page smaller
+// than 3 points.
+bool WriteEmptyPagePdf(const QString& path, double widthPt, double heightPt);

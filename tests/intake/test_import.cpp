@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QProgressBar>
 #include <QtEndian>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "CustomTypes.h"
 #include "FreeImageQt.h"
@@ -252,6 +259,38 @@ TEST_F(ImportTest, UnreadableImageIsReportedAndTheOthersAreImported) {
   ExpectRestored();
 }
 
+// A FIFO typed into the Open dialog is named among the unreadable files without being opened.
+// Should the program open it, a writer lets the open return after a while, so that the test
+// fails instead of hanging.
+TEST_F(ImportTest, FifoIsNamedUnreadableWithoutBeingOpened) {
+  WriteImage(Files + "good.png", FIF_PNG, 40, 30, 96);
+  const QByteArray fifo = QFile::encodeName(Files + "pipe.png");
+  ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+  std::atomic<bool> done{false}, unblocked{false};
+  std::thread writer([&] {
+    const QDeadlineTimer patience(2000);
+    while (!done) {
+      if (patience.hasExpired()) {
+        // Succeeds only while a reader is opening or holding the FIFO.
+        const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+          unblocked = true;
+          ::close(fd);
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  Open({"pipe.png", "good.png"});
+  done = true;
+  writer.join();
+  EXPECT_FALSE(unblocked) << "the import opened the FIFO";
+  EXPECT_EQ(Names(), QStringList({"good.png"}));
+  EXPECT_EQ(Dialogs.Messages,
+            QStringList({"These files could not be read and were not imported:\npipe.png"}));
+  ExpectRestored();
+}
+
 namespace {
 
 // Files written by this process are cut at `bytes` while it lives, as on a full disk: a write
@@ -371,6 +410,7 @@ TEST_F(ImportTest, HostileFilesAreRefusedOrImportedAndMemoryStaysBounded) {
   WriteV5Bmp(Files + "v5.bmp", 90, 60, QColor(10, 200, 90));
   WriteMixedTiff(Files + "mixed.tif");
   ASSERT_TRUE(WritePdf(Files + "poster.pdf", {{14400.0f, 14400.0f, false}}));
+  ASSERT_TRUE(WriteEmptyPagePdf(Files + "speck.pdf", 0.4, 0.4));
   WriteImage(Files + "good.png", FIF_PNG, 40, 30, 96);
 
   const struct {
@@ -407,19 +447,22 @@ TEST_F(ImportTest, HostileFilesAreRefusedOrImportedAndMemoryStaysBounded) {
        TOutcome::Unreadable,
        {},
        "poster.pdf (page 1): 30000 x 30000 pixels, too large to be opened"},
+      // Smaller than half a point: not a pixel to it.
+      {"speck.pdf",
+       TOutcome::Unreadable,
+       {},
+       "speck.pdf (page 1): the page is empty or too small to be opened"},
       {"good.png", TOutcome::Imported, {{40, 30}}, nullptr},
   };
-  QStringList selection, named;
+  // The PDF pass runs first, so its pages are named first.
+  QStringList selection, pdfNamed, named;
   int pagesPerRun = 0;
   for (const auto& c : cases) {
     selection << c.File;
-    if (c.Named) named << c.Named;
+    if (c.Named) (QString(c.File).endsWith(".pdf") ? pdfNamed : named) << c.Named;
     pagesPerRun += int(c.Pages.size());
   }
-  // The PDF pass runs first, so its pages are named first.
-  named.move(
-      named.indexOf(QString("poster.pdf (page 1): 30000 x 30000 pixels, too large to be opened")),
-      0);
+  named = pdfNamed + named;
   const QString expected =
       "These files could not be read and were not imported:\n" + named.join('\n');
 

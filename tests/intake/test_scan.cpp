@@ -599,6 +599,23 @@ TEST_F(ScanDialogTest, ThreePassColourBecomesOneColourPage) {
             single.convertToFormat(QImage::Format_RGB32));
 }
 
+// A three-pass back end that tells fewer bytes a line than its lines' pixels take: each line is
+// read at its full length, so the page has the lines delivered, each with its own samples.
+TEST_F(ScanDialogTest, ThreePassFramesTellingShortLinesAreReadAtTheirFullLength) {
+  Home.Env.Set("LD_LIBRARY_PATH", QCoreApplication::applicationDirPath() + "/testlibs/sane");
+  TSaneTestConfig config({}, "fakescan");
+  TfrmScan* d = Refreshed();
+  Home.Env.Set("FAKESCAN_FRAMES", "40 6 10");  // 6 lines of 40 pixels, told as 10 bytes a line
+  d->btnScanGoClick();
+  EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
+  ASSERT_EQ(DataModHead->mdImages->RecordCount(), 1);
+  const QImage page =
+      Picture(WV->ScanDocsDir + "scandoc0.bmp").convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(page.size(), QSize(40, 6));
+  for (int y = 0; y < page.height(); ++y)
+    for (int x : {0, 39}) EXPECT_EQ(page.pixel(x, y), qRgb(3 * y + 1, 3 * y + 2, 3 * y + 3)) << y;
+}
+
 TEST_F(ScanDialogTest, SheetsMatchScanimageInEveryModeAndDepth) {
   // scanimage refuses 1-bit colour; its 8-bit colour scan of the black and white grid is the
   // same picture.

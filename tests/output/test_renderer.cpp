@@ -329,6 +329,21 @@ TEST_F(Renderer, UnadjustedPagesGiveTheSameResultEitherWay) {
   }
 }
 
+// A page with a transparent background holding black under it is rendered on white paper: its
+// black text stays readable.
+TEST_F(Renderer, TransparentPageIsRenderedOnWhite) {
+  QImage image(40, 30, QImage::Format_ARGB32);
+  image.fill(qRgba(0, 0, 0, 0));
+  for (int x = 5; x < 15; ++x) image.setPixel(x, 10, qRgba(0, 0, 0, 255));
+  const QString src = Page("clear.png", image, FIF_PNG, 96);
+  WV.AssemblyParams->format_out = 0;
+  const TResizeResult r = RenderWhole(src, 40, 30, 96, 1);
+  const TReadBack page = ReadBack(WV.AssemblyDir + r.FileName);
+  ASSERT_EQ(page.Width(), 40);
+  EXPECT_EQ(page.Pixel(30, 20), QColor(Qt::white));
+  EXPECT_EQ(page.Pixel(8, 10), QColor(Qt::black));
+}
+
 TEST_F(Renderer, BrightnessAndWatermarkReachTheResultPage) {
   const QString src =
       Page("grey.bmp", OneColourPicture(200, 200, QColor(100, 100, 100)), FIF_BMP, 96);

@@ -4,12 +4,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 
 #include "CustomTypes.h"
+#include "ImageContaner.h"
 #include "uBoxFilter.h"
 #include "FreeImageQt.h"
 
@@ -130,7 +133,41 @@ void ResizeFreeImage(benchmark::State& state) {
   }
 }
 
-// The console output, and the ratio of each of our operations to FreeImage's counterpart.
+// The page as a PNG result page file, written once.
+const QString& ResultPageFile() {
+  static QTemporaryDir dir;
+  static const QString path = [] {
+    const QString file = dir.filePath("result.png");
+    const TFreeImageBitmap dib = PageBitmap();
+    FreeImage_Save(FIF_PNG, dib.get(), QFile::encodeName(file).constData(), PNG_Z_BEST_SPEED);
+    return file;
+  }();
+  return path;
+}
+
+// The result view loading its page file: whether it can be loaded, its size and its picture
+// from one decode, beside drawing the file once into a bitmap of the page's size (goal: the
+// same time, the cost of one decode).
+void LoadAssembledFileOurs(benchmark::State& state) {
+  TViewAssemblyImageContaner view;
+  view.FileName = ResultPageFile();
+  for (auto _ : state) {
+    view.LoadAssembledFile();
+    benchmark::DoNotOptimize(view.DisplayBitmap.constBits());
+  }
+}
+void LoadAssembledFileDrawnOnce(benchmark::State& state) {
+  for (auto _ : state) {
+    QImage target(kWidth, kHeight, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    TImageFileInfo info;
+    Ops.RenderFileToBitmap(info, kWidth, kHeight, target, ResultPageFile(), 0);
+    benchmark::DoNotOptimize(target.constBits());
+  }
+}
+
+// The console output, and the ratio of each of our operations to its counterpart (FreeImage's
+// nearest operation, or the one step it should cost).
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -150,8 +187,9 @@ class TRatioReporter : public benchmark::ConsoleReporter {
         {"ResizeForOutput/ours/0", "ResizeForOutput/FreeImage_Rescale"},
         {"ResizeForOutput/ours/1", "ResizeForOutput/FreeImage_Rescale"},
         {"RescaleBox/ours", "ResizeForOutput/FreeImage_Rescale"},
+        {"LoadAssembledFile/ours", "LoadAssembledFile/RenderFileToBitmap"},
     };
-    std::printf("\nRatio to FreeImage's counterpart (goal: at most 1.5)\n");
+    std::printf("\nRatio to the counterpart (goal: at most 1.5)\n");
     for (const auto& [ours, theirs] : pairs)
       if (Times.count(ours) && Times.count(theirs))
         std::printf("  %-28s %-44s %.2f\n", ours, theirs, Times[ours] / Times[theirs]);
@@ -180,6 +218,10 @@ BENCHMARK(ResizeOurs)->Name("ResizeForOutput/ours")->Arg(0)->Arg(1)->Unit(benchm
 BENCHMARK(RescaleBoxOurs)->Name("RescaleBox/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(ResizeFreeImage)
     ->Name("ResizeForOutput/FreeImage_Rescale")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadAssembledFileOurs)->Name("LoadAssembledFile/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadAssembledFileDrawnOnce)
+    ->Name("LoadAssembledFile/RenderFileToBitmap")
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

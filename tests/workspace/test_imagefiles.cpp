@@ -163,37 +163,44 @@ TEST_F(ImageFiles, DamagedFileIsRecognisedButNotDecoded) {
 }
 
 // The questions about a file's page (can it be opened, its size, its rectangle, its facts) are
-// answered from its header: a file cut inside its pixels still answers them, and only drawing
-// it finds the damage.
-TEST_F(ImageFiles, SizeQuestionsReadOnlyTheHeader) {
+// answered by decoding it: a file cut inside its pixels, whose header is whole, cannot be
+// loaded and gives no size, as drawing it finds.
+TEST_F(ImageFiles, SizeQuestionsDecodeThePage) {
   QImage noise(300, 200, QImage::Format_RGB32);
   for (int y = 0; y < noise.height(); ++y)
     for (int x = 0; x < noise.width(); ++x)
       noise.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
-  const QString path = Path("cut.png");
-  ASSERT_TRUE(noise.save(path));
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-  ASSERT_GT(file.size(), 20000);
-  file.resize(file.size() / 2);
-  file.close();
-  EXPECT_TRUE(Ops.CanLoad(path));
-  TImageFileInfo info;
-  Ops.GetFileInfo(info, path);
-  EXPECT_TRUE(info.Loaded);
-  EXPECT_EQ(info.Width, 300);
-  EXPECT_EQ(info.Height, 200);
-  EXPECT_EQ(info.Dpi, 96);
-  TMMPoint size;
-  Ops.GetImageSizeMM(size, path);
-  EXPECT_NEAR(double(size.X), 300 / 96.0 * 25.4, 1e-9);
-  TRectMM rect;
-  Ops.GetImageRectMM(rect, path, 0);
-  EXPECT_NEAR(double(rect.Y1), 200 / 96.0 * 25.4, 1e-9);
-  QImage target(4, 4, QImage::Format_RGB32);
-  TImageFileInfo drawn;
-  Ops.RenderFileToBitmap(drawn, 4, 4, target, path, 0);
-  EXPECT_FALSE(drawn.Loaded);
+  // A BMP is cut by less than its last row: its decoder would give it without a word.
+  const struct {
+    const char* Name;
+    double Kept;  // the part of the file left
+  } cases[] = {{"cut.png", 0.5}, {"cut.bmp", 0.999}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString path = Path(c.Name);
+    ASSERT_TRUE(noise.save(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_GT(file.size(), 20000);
+    file.resize(qint64(double(file.size()) * c.Kept));
+    file.close();
+    TPageFile header(path);
+    EXPECT_TRUE(header.Decode(0, true).Decoded());  // the header alone is whole
+    EXPECT_FALSE(Ops.CanLoad(path));
+    TImageFileInfo info;
+    Ops.GetFileInfo(info, path);
+    EXPECT_FALSE(info.Loaded);
+    TMMPoint size{5, 6};
+    Ops.GetImageSizeMM(size, path);
+    EXPECT_EQ(double(size.X), 5.0);
+    TRectMM rect{1, 2, 3, 4};
+    Ops.GetImageRectMM(rect, path, 0);
+    EXPECT_EQ(double(rect.Y1), 4.0);
+    QImage target(4, 4, QImage::Format_RGB32);
+    TImageFileInfo drawn;
+    Ops.RenderFileToBitmap(drawn, 4, 4, target, path, 0);
+    EXPECT_FALSE(drawn.Loaded);
+  }
 }
 
 TEST_F(ImageFiles, PageOfAThreePageTiff) {
@@ -297,7 +304,7 @@ TEST_F(ImageFiles, ImageRectangleInMillimetres) {
 TEST_F(ImageFiles, RenderStretchesIntoTheGivenRectangle) {
   // A 2 x 2 checker: drawn at twice its size every source pixel covers 2 x 2 target pixels.
   TFreeImageBitmap dib(FreeImage_Allocate(2, 2, 32));
-  const RGBQUAD colours[4] = {{0, 0, 255, 0}, {0, 255, 0, 255}, {255, 0, 0, 128}, {9, 9, 9, 255}};
+  const RGBQUAD colours[4] = {{0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}, {9, 9, 9, 255}};
   for (int i = 0; i < 4; ++i) {
     RGBQUAD c = colours[i];
     FreeImage_SetPixelColor(dib.get(), unsigned(i % 2), unsigned(1 - i / 2), &c);  // top row first
@@ -327,6 +334,77 @@ TEST_F(ImageFiles, RenderStretchesIntoTheGivenRectangle) {
   EXPECT_EQ(info.Width, 3);
   EXPECT_EQ(target.pixel(0, 0), qRgb(0x80, 0x40, 0xFF));
   EXPECT_EQ(target.pixel(1, 1), qRgb(0, 0, 0));
+}
+
+// Pages with transparency are decoded as they look on white paper, for the views and for the
+// page renderer alike: three pixels, black under full transparency, black at half coverage and
+// opaque red, in every kind of file that has transparency.
+TEST_F(ImageFiles, TransparentPagesAreFlattenedOntoWhite) {
+  auto rgba = [](FREE_IMAGE_FORMAT fif) {
+    TFreeImageBitmap dib(FreeImage_Allocate(3, 1, 32));
+    RGBQUAD pixels[3] = {{0, 0, 0, 0}, {0, 0, 0, 128}, {0, 0, 255, 255}};
+    for (unsigned x = 0; x < 3; ++x) FreeImage_SetPixelColor(dib.get(), x, 0, &pixels[x]);
+    return std::make_pair(std::move(dib), fif);
+  };
+  auto palette = [] {
+    TFreeImageBitmap dib(FreeImage_Allocate(3, 1, 8));
+    RGBQUAD* colours = FreeImage_GetPalette(dib.get());
+    colours[0] = colours[2] = {0, 0, 0, 0};  // black
+    colours[1] = {0, 0, 255, 0};             // red
+    BYTE alpha[3] = {0, 255, 128};
+    FreeImage_SetTransparencyTable(dib.get(), alpha, 3);
+    BYTE* row = FreeImage_GetScanLine(dib.get(), 0);
+    row[0] = 0;
+    row[1] = 2;
+    row[2] = 1;
+    return std::make_pair(std::move(dib), FIF_PNG);
+  };
+  auto deep = [] {
+    TFreeImageBitmap dib(FreeImage_AllocateT(FIT_RGBA16, 3, 1));
+    auto* row = reinterpret_cast<FIRGBA16*>(FreeImage_GetScanLine(dib.get(), 0));
+    row[0] = {0, 0, 0, 0};
+    row[1] = {0, 0, 0, 0x8080};
+    row[2] = {0xFFFF, 0, 0, 0xFFFF};
+    return std::make_pair(std::move(dib), FIF_PNG);
+  };
+  const struct {
+    const char* Name;
+    std::pair<TFreeImageBitmap, FREE_IMAGE_FORMAT> File;
+  } cases[] = {
+      {"rgba.png", rgba(FIF_PNG)},
+      {"rgba.tif", rgba(FIF_TIFF)},
+      {"palette.png", palette()},
+      {"deep.png", deep()},
+  };
+  const QRgb onWhite[3] = {qRgb(255, 255, 255), qRgb(127, 127, 127), qRgb(255, 0, 0)};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString path = Path(c.Name);
+    ASSERT_TRUE(
+        FreeImage_Save(c.File.second, c.File.first.get(), QFile::encodeName(path).constData(), 0));
+    const TDecodedPage page = DecodePageFile(path);
+    ASSERT_TRUE(page.Decoded());
+    const QImage decoded = FreeImageToQImage(page.Bitmap());
+    QImage shown(3, 1, QImage::Format_RGB32);
+    shown.fill(Qt::blue);
+    TImageFileInfo info;
+    Ops.RenderFileToBitmap(info, 3, 1, shown, path, 0);
+    ASSERT_TRUE(info.Loaded);
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_EQ(QColor(decoded.pixel(x, 0)), QColor(onWhite[x])) << x;
+      EXPECT_EQ(QColor(shown.pixel(x, 0)), QColor(onWhite[x])) << x;
+    }
+  }
+  // The fourth byte of a 32-bit BMP is no alpha channel: its colours are shown as they are.
+  TFreeImageBitmap bmp(FreeImage_Allocate(2, 1, 32));
+  RGBQUAD colour{90, 200, 10, 0};
+  for (unsigned x = 0; x < 2; ++x) FreeImage_SetPixelColor(bmp.get(), x, 0, &colour);
+  const QString path = Path("thirtytwo.bmp");
+  ASSERT_TRUE(FreeImage_Save(FIF_BMP, bmp.get(), QFile::encodeName(path).constData(), 0));
+  QImage shown(2, 1, QImage::Format_RGB32);
+  TImageFileInfo info;
+  Ops.RenderFileToBitmap(info, 2, 1, shown, path, 0);
+  EXPECT_EQ(QColor(shown.pixel(1, 0)), QColor(10, 200, 90));
 }
 
 TEST(PageSizeLimit, PixelsAndSides) {

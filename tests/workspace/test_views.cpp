@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QScrollBar>
 #include <QTest>
 #include <QTemporaryDir>
@@ -696,6 +697,20 @@ TEST_F(PageViewTest, ResultViewTakesThePageFromItsFile) {
   a.FileName = Dir.filePath("missing.png");
   a.LoadAssembledFile();
   EXPECT_EQ(a.DisplayBitmap.size(), QSize(248, 351));
+  // A result file cut short inside its pixels keeps the page before, not a white page of its
+  // own size.
+  QImage noise(300, 200, QImage::Format_RGB32);
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x)
+      noise.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
+  a.FileName = Dir.filePath("cut.png");
+  ASSERT_TRUE(noise.save(a.FileName));
+  QFile cut(a.FileName);
+  ASSERT_TRUE(cut.resize(cut.size() / 2));
+  a.LoadAssembledFile();
+  EXPECT_EQ(a.DisplayBitmap.size(), QSize(248, 351));
+  EXPECT_NEAR(double(a.PageWidth), 248 / 96.0 * 25.4, 1e-9);
+  EXPECT_EQ(QColor(a.SourceBitmap.pixel(10, 10)), QColor(40, 60, 80));
   a.ClearAssemblyView();
   EXPECT_EQ(QColor(a.DisplayBitmap.pixel(10, 10)), QColor(Qt::white));
 }

@@ -57,18 +57,42 @@ TSkaloWorkValue::~TSkaloWorkValue() {
   delete Params;
 }
 
-int32_t TSkaloWorkValue::GetRotate() { return CurRotate; }
-int32_t TSkaloWorkValue::GetBrightness() { return CurBrightness; }
-int32_t TSkaloWorkValue::GetContrast() { return CurContrast; }
-void TSkaloWorkValue::SetRotate(int32_t value) { CurRotate = value; }
-void TSkaloWorkValue::SetBrightness(int32_t value) { CurBrightness = value; }
-void TSkaloWorkValue::SetContrast(int32_t value) { CurContrast = value; }
-TMMPoint TSkaloWorkValue::GetPos() { return Pos; }
-TMMPoint TSkaloWorkValue::GetPos1() { return Pos1; }
-void TSkaloWorkValue::SetPos(const TMMPoint& value) { Pos = value; }
-void TSkaloWorkValue::SetPos1(const TMMPoint& value) { Pos1 = value; }
-bool TSkaloWorkValue::GetNoOtstup() { return NoOtstup; }
-void TSkaloWorkValue::SetNoOtstup(bool value) { NoOtstup = value; }
+int32_t TSkaloWorkValue::GetRotate() {
+  return CurRotate;
+}
+int32_t TSkaloWorkValue::GetBrightness() {
+  return CurBrightness;
+}
+int32_t TSkaloWorkValue::GetContrast() {
+  return CurContrast;
+}
+void TSkaloWorkValue::SetRotate(int32_t value) {
+  CurRotate = value;
+}
+void TSkaloWorkValue::SetBrightness(int32_t value) {
+  CurBrightness = value;
+}
+void TSkaloWorkValue::SetContrast(int32_t value) {
+  CurContrast = value;
+}
+TMMPoint TSkaloWorkValue::GetPos() {
+  return Pos;
+}
+TMMPoint TSkaloWorkValue::GetPos1() {
+  return Pos1;
+}
+void TSkaloWorkValue::SetPos(const TMMPoint& value) {
+  Pos = value;
+}
+void TSkaloWorkValue::SetPos1(const TMMPoint& value) {
+  Pos1 = value;
+}
+bool TSkaloWorkValue::GetNoOtstup() {
+  return NoOtstup;
+}
+void TSkaloWorkValue::SetNoOtstup(bool value) {
+  NoOtstup = value;
+}
 
 void TSkaloWorkValue::SetScale(int32_t percent) {
   Zoom = percent;
@@ -90,8 +114,7 @@ bool TSkaloWorkValue::CreateWorkFolders() {
   QDir().mkpath(ConfigDir);
 
   const QString t = TempRoot();
-  const QStringList candidates = {t + "skalodesk/",
-                                  t + QString("skalodesk-%1/").arg(geteuid())};
+  const QStringList candidates = {t + "skalodesk/", t + QString("skalodesk-%1/").arg(geteuid())};
   QString root;
   const TFolderState first = EnsurePrivateDir(candidates.first());
   if (first == TFolderState::Private)
@@ -122,7 +145,9 @@ bool TSkaloWorkValue::CreateWorkFolders() {
   return WorkFolderError.isEmpty();
 }
 
-bool TSkaloWorkValue::ParamToBool(const QString& text) { return text.toUpper() == "TRUE"; }
+bool TSkaloWorkValue::ParamToBool(const QString& text) {
+  return text.toUpper() == "TRUE";
+}
 
 void TSkaloWorkValue::SetDefaultLang() {
   const QString name = LanguageName.trimmed();
@@ -228,8 +253,12 @@ TmdSkaloWorkValue::TmdSkaloWorkValue() = default;
 TmdSkaloWorkValue::~TmdSkaloWorkValue() = default;
 
 namespace {
-TImagesTable* Pages() { return DataModHead ? DataModHead->mdImages : nullptr; }
-bool HasPages() { return Pages() && Pages()->RecordCount() > 0; }
+TImagesTable* Pages() {
+  return DataModHead ? DataModHead->mdImages : nullptr;
+}
+bool HasPages() {
+  return Pages() && Pages()->RecordCount() > 0;
+}
 }  // namespace
 
 template <class F>
@@ -250,10 +279,18 @@ void TmdSkaloWorkValue::WriteCurrentPage(F write) {
   t->EnableControls();
 }
 
-int32_t TmdSkaloWorkValue::GetRotate() { return HasPages() ? Pages()->Cur().Rotate : 0; }
-int32_t TmdSkaloWorkValue::GetBrightness() { return HasPages() ? Pages()->Cur().brightness : 0; }
-int32_t TmdSkaloWorkValue::GetContrast() { return HasPages() ? Pages()->Cur().contrast : 0; }
-bool TmdSkaloWorkValue::GetNoOtstup() { return HasPages() && Pages()->Cur().no_otstup; }
+int32_t TmdSkaloWorkValue::GetRotate() {
+  return HasPages() ? Pages()->Cur().Rotate : 0;
+}
+int32_t TmdSkaloWorkValue::GetBrightness() {
+  return HasPages() ? Pages()->Cur().brightness : 0;
+}
+int32_t TmdSkaloWorkValue::GetContrast() {
+  return HasPages() ? Pages()->Cur().contrast : 0;
+}
+bool TmdSkaloWorkValue::GetNoOtstup() {
+  return HasPages() && Pages()->Cur().no_otstup;
+}
 
 TMMPoint TmdSkaloWorkValue::GetPos() {
   if (!HasPages()) return {};
@@ -301,11 +338,21 @@ void TmdSkaloWorkValue::SetNoOtstup(bool value) {
   WriteCurrentPage([value](TImageRecord& r) { r.no_otstup = value; });
 }
 
-int32_t TmdSkaloWorkValue::GetImgDpi() { return HasPages() ? Pages()->Cur().img_dpi : 0; }
-int32_t TmdSkaloWorkValue::GetImgHeight() { return HasPages() ? Pages()->Cur().img_height : 0; }
-int32_t TmdSkaloWorkValue::GetImgWidth() { return HasPages() ? Pages()->Cur().img_width : 0; }
-int32_t TmdSkaloWorkValue::GetMultiIndex() { return HasPages() ? Pages()->Cur().MultiIndex : 0; }
-QString TmdSkaloWorkValue::GetImagePath() { return HasPages() ? Pages()->Cur().image_path : QString(); }
+int32_t TmdSkaloWorkValue::GetImgDpi() {
+  return HasPages() ? Pages()->Cur().img_dpi : 0;
+}
+int32_t TmdSkaloWorkValue::GetImgHeight() {
+  return HasPages() ? Pages()->Cur().img_height : 0;
+}
+int32_t TmdSkaloWorkValue::GetImgWidth() {
+  return HasPages() ? Pages()->Cur().img_width : 0;
+}
+int32_t TmdSkaloWorkValue::GetMultiIndex() {
+  return HasPages() ? Pages()->Cur().MultiIndex : 0;
+}
+QString TmdSkaloWorkValue::GetImagePath() {
+  return HasPages() ? Pages()->Cur().image_path : QString();
+}
 
 void TmdSkaloWorkValue::DeleteWorkFiles() {
   for (const QString* dir : {&AssemblyDir, &ScanDocsDir, &InDocsDir, &TmpDir}) DeleteFilesIn(*dir);

@@ -205,13 +205,25 @@ class TmdSkaloWorkValue : public TSkaloWorkValue {
   static bool DownloadHeadlines(const TNetSettings& net, const QString& fileName);
 
   // Operations of the later subsystems, reached through Operations.
-  void LoadImages(int mode) { if (Operations.LoadImages) Operations.LoadImages(mode); }
+  void LoadImages(int mode) {
+    if (Operations.LoadImages) Operations.LoadImages(mode);
+  }
   bool ClearWorkspace() { return Operations.ClearWorkspace && Operations.ClearWorkspace(); }
-  void BuildAssembly() { if (Operations.BuildAssembly) Operations.BuildAssembly(); }
-  void ExportDocument() { if (Operations.ExportDocument) Operations.ExportDocument(); }
-  void SaveImageFiles() { if (Operations.SaveImageFiles) Operations.SaveImageFiles(); }
-  void SaveTiffFiles() { if (Operations.SaveTiffFiles) Operations.SaveTiffFiles(); }
-  void SaveOcrText() { if (Operations.SaveOcrText) Operations.SaveOcrText(); }
+  void BuildAssembly() {
+    if (Operations.BuildAssembly) Operations.BuildAssembly();
+  }
+  void ExportDocument() {
+    if (Operations.ExportDocument) Operations.ExportDocument();
+  }
+  void SaveImageFiles() {
+    if (Operations.SaveImageFiles) Operations.SaveImageFiles();
+  }
+  void SaveTiffFiles() {
+    if (Operations.SaveTiffFiles) Operations.SaveTiffFiles();
+  }
+  void SaveOcrText() {
+    if (Operations.SaveOcrText) Operations.SaveOcrText();
+  }
   TWorkValueOperations Operations;
 
   uint8_t OcrMode = 0;

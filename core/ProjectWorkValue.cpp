@@ -2,7 +2,11 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,24 +16,59 @@
 
 namespace {
 
-enum class TFolderState { Private, CannotBeCreated, NotPrivate };
+enum class TFolderState { Private, CannotBeCreated, NotPrivate, Held };
+
+const char* const kSubFolders[] = {"indocs/", "tmp/", "scandocs/", "assembly/"};
+const char* const kLockFileName = "skalodesk.lock";
+
+// The path without its trailing "/" (with it, "link/" would follow the link), for the system.
+QByteArray BarePath(const QString& path) {
+  QString bare = path;
+  while (bare.size() > 1 && bare.endsWith('/')) bare.chop(1);
+  return QFile::encodeName(bare);
+}
 
 // Makes sure that path (ending in "/") is a private folder of this user: created with mode 0700
 // when missing; an existing one must be a real folder (not a symbolic link) owned by the user,
 // and is narrowed to mode 0700.
 TFolderState EnsurePrivateDir(const QString& path) {
-  QString bare = path;
-  while (bare.size() > 1 && bare.endsWith('/')) bare.chop(1);  // "link/" would follow the link
-  const QByteArray p = QFile::encodeName(bare);
+  const QByteArray p = BarePath(path);
   struct stat st {};
   if (lstat(p.constData(), &st) != 0) {
-    if (errno != ENOENT || mkdir(p.constData(), 0700) != 0) return TFolderState::CannotBeCreated;
+    if (errno != ENOENT || (mkdir(p.constData(), 0700) != 0 && errno != EEXIST))
+      return TFolderState::CannotBeCreated;
     if (lstat(p.constData(), &st) != 0) return TFolderState::CannotBeCreated;
   }
   if (!S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode) || st.st_uid != geteuid())
     return TFolderState::NotPrivate;
   if ((st.st_mode & 077) != 0 && chmod(p.constData(), 0700) != 0) return TFolderState::NotPrivate;
   return TFolderState::Private;
+}
+
+// A sub-folder of a private work folder, checked like the work folder; a link or a file in its
+// place is removed and the folder made anew.
+TFolderState EnsurePrivateSubDir(const QString& path) {
+  const TFolderState state = EnsurePrivateDir(path);
+  if (state != TFolderState::NotPrivate) return state;
+  const QByteArray p = BarePath(path);
+  struct stat st {};
+  if (lstat(p.constData(), &st) != 0 || S_ISDIR(st.st_mode) || unlink(p.constData()) != 0)
+    return state;
+  return EnsurePrivateDir(path);
+}
+
+// Holds the private folder root for this run: an advisory lock on its lock file, which lasts as
+// long as the file stays open and which the system drops when the process ends, however it ends.
+// Answers the open file, or -1 when another run holds the folder (or the file cannot be opened).
+int HoldFolder(const QString& root) {
+  const QByteArray p = QFile::encodeName(root + kLockFileName);
+  const int fd = open(p.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 QString WithSlash(QString path) {
@@ -53,22 +92,47 @@ TSkaloWorkValue::TSkaloWorkValue()
     : AssemblyParams(new TAssemblyParams), Params(new TSettingsList) {}
 
 TSkaloWorkValue::~TSkaloWorkValue() {
+  ReleaseWorkFolder();
   delete AssemblyParams;
   delete Params;
 }
 
-int32_t TSkaloWorkValue::GetRotate() { return CurRotate; }
-int32_t TSkaloWorkValue::GetBrightness() { return CurBrightness; }
-int32_t TSkaloWorkValue::GetContrast() { return CurContrast; }
-void TSkaloWorkValue::SetRotate(int32_t value) { CurRotate = value; }
-void TSkaloWorkValue::SetBrightness(int32_t value) { CurBrightness = value; }
-void TSkaloWorkValue::SetContrast(int32_t value) { CurContrast = value; }
-TMMPoint TSkaloWorkValue::GetPos() { return Pos; }
-TMMPoint TSkaloWorkValue::GetPos1() { return Pos1; }
-void TSkaloWorkValue::SetPos(const TMMPoint& value) { Pos = value; }
-void TSkaloWorkValue::SetPos1(const TMMPoint& value) { Pos1 = value; }
-bool TSkaloWorkValue::GetNoOtstup() { return NoOtstup; }
-void TSkaloWorkValue::SetNoOtstup(bool value) { NoOtstup = value; }
+int32_t TSkaloWorkValue::GetRotate() {
+  return CurRotate;
+}
+int32_t TSkaloWorkValue::GetBrightness() {
+  return CurBrightness;
+}
+int32_t TSkaloWorkValue::GetContrast() {
+  return CurContrast;
+}
+void TSkaloWorkValue::SetRotate(int32_t value) {
+  CurRotate = value;
+}
+void TSkaloWorkValue::SetBrightness(int32_t value) {
+  CurBrightness = value;
+}
+void TSkaloWorkValue::SetContrast(int32_t value) {
+  CurContrast = value;
+}
+TMMPoint TSkaloWorkValue::GetPos() {
+  return Pos;
+}
+TMMPoint TSkaloWorkValue::GetPos1() {
+  return Pos1;
+}
+void TSkaloWorkValue::SetPos(const TMMPoint& value) {
+  Pos = value;
+}
+void TSkaloWorkValue::SetPos1(const TMMPoint& value) {
+  Pos1 = value;
+}
+bool TSkaloWorkValue::GetNoOtstup() {
+  return NoOtstup;
+}
+void TSkaloWorkValue::SetNoOtstup(bool value) {
+  NoOtstup = value;
+}
 
 void TSkaloWorkValue::SetScale(int32_t percent) {
   Zoom = percent;
@@ -83,46 +147,79 @@ QString TSkaloWorkValue::TempRoot() {
   return "/tmp/";
 }
 
+void TSkaloWorkValue::ReleaseWorkFolder() {
+  if (FWorkFolderLock >= 0) close(FWorkFolderLock);
+  FWorkFolderLock = -1;
+}
+
 bool TSkaloWorkValue::CreateWorkFolders() {
+  ReleaseWorkFolder();
   QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
   if (config.isEmpty()) config = QDir::homePath() + "/.config";
   ConfigDir = WithSlash(config) + "skalodesk/";
   QDir().mkpath(ConfigDir);
 
+  // A folder is taken when it is private, not held by another run, and has private sub-folders.
+  const auto take = [this](const QString& root) {
+    TFolderState state = EnsurePrivateDir(root);
+    if (state != TFolderState::Private) return state;
+    const int lock = HoldFolder(root);
+    if (lock < 0) return TFolderState::Held;
+    for (const char* sub : kSubFolders) {
+      state = EnsurePrivateSubDir(root + sub);
+      if (state != TFolderState::Private) {
+        close(lock);
+        return state;
+      }
+    }
+    FWorkFolderLock = lock;
+    return TFolderState::Private;
+  };
+
   const QString t = TempRoot();
-  const QStringList candidates = {t + "skalodesk/",
-                                  t + QString("skalodesk-%1/").arg(geteuid())};
+  const QStringList candidates = {t + "skalodesk/", t + QString("skalodesk-%1/").arg(geteuid())};
   QString root;
-  const TFolderState first = EnsurePrivateDir(candidates.first());
-  if (first == TFolderState::Private)
-    root = candidates.first();
-  else if (EnsurePrivateDir(candidates.last()) == TFolderState::Private)
-    root = candidates.last();
-  WorkFolderError.clear();
-  if (root.isEmpty()) {
-    // Both names are taken by someone else: a fresh private folder of this run is still safe.
-    QByteArray templ = QFile::encodeName(t + QString("skalodesk-%1-XXXXXX").arg(geteuid()));
-    if (mkdtemp(templ.data())) {
-      root = WithSlash(QFile::decodeName(templ));
-    } else {
-      root = candidates.last();
-      WorkFolderError =
-          UiTextOrBuiltIn(first == TFolderState::NotPrivate ? "msgWorkFolderNotPrivate"
-                                                            : "msgWorkFolderCannotBeCreated")
-              .arg(candidates.first());
+  QString refused;  // the first folder refused for a reason of its own, with the reason
+  TFolderState reason = TFolderState::CannotBeCreated;
+  for (const QString& candidate : candidates) {
+    const TFolderState state = take(candidate);
+    if (state == TFolderState::Private) {
+      root = candidate;
+      break;
+    }
+    if (state != TFolderState::Held && refused.isEmpty()) {
+      refused = candidate;
+      reason = state;
     }
   }
-  InDocsDir = root + "indocs/";
-  TmpDir = root + "tmp/";
-  ScanDocsDir = root + "scandocs/";
-  AssemblyDir = root + "assembly/";
-  if (WorkFolderError.isEmpty())
-    for (const QString* dir : {&InDocsDir, &TmpDir, &ScanDocsDir, &AssemblyDir})
-      EnsurePrivateDir(*dir);
+  WorkFolderError.clear();
+  if (root.isEmpty()) {
+    // The names are taken by someone else or by other runs: a fresh folder of this run.
+    QByteArray templ = QFile::encodeName(t + QString("skalodesk-%1-XXXXXX").arg(geteuid()));
+    const QString name = WithSlash(QFile::decodeName(templ));
+    if (mkdtemp(templ.data())) {
+      const QString fresh = WithSlash(QFile::decodeName(templ));
+      if (take(fresh) == TFolderState::Private) root = fresh;
+    }
+    if (root.isEmpty()) {
+      // Nothing is written anywhere then: the fields name a folder that was not made.
+      root = name;
+      WorkFolderError =
+          UiTextOrBuiltIn(reason == TFolderState::NotPrivate ? "msgWorkFolderNotPrivate"
+                                                             : "msgWorkFolderCannotBeCreated")
+              .arg(refused.isEmpty() ? name : refused);
+    }
+  }
+  InDocsDir = root + kSubFolders[0];
+  TmpDir = root + kSubFolders[1];
+  ScanDocsDir = root + kSubFolders[2];
+  AssemblyDir = root + kSubFolders[3];
   return WorkFolderError.isEmpty();
 }
 
-bool TSkaloWorkValue::ParamToBool(const QString& text) { return text.toUpper() == "TRUE"; }
+bool TSkaloWorkValue::ParamToBool(const QString& text) {
+  return text.toUpper() == "TRUE";
+}
 
 void TSkaloWorkValue::SetDefaultLang() {
   const QString name = LanguageName.trimmed();
@@ -214,12 +311,28 @@ bool TSkaloWorkValue::SaveParams() {
   return Params->SaveToFile(ParamsPath());
 }
 
-void DeleteFilesIn(const QString& folder) {
-  if (folder.isEmpty()) return;
-  QDir dir(folder);
-  const QStringList files =
-      dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  for (const QString& f : files) QFile::remove(dir.filePath(f));
+void DeleteFilesIn(const QString& folder, const QStringList& endings) {
+  if (folder.trimmed().isEmpty()) return;
+  const int dirFd =
+      open(BarePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dirFd < 0) return;
+  DIR* dir = fdopendir(dirFd);
+  if (!dir) {
+    close(dirFd);
+    return;
+  }
+  QList<QByteArray> files;
+  while (const dirent* entry = readdir(dir)) {
+    const QString name = QFile::decodeName(entry->d_name);
+    if (!endings.isEmpty() && std::none_of(endings.begin(), endings.end(),
+                                           [&](const QString& e) { return name.endsWith(e); }))
+      continue;
+    struct stat st {};
+    if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      files.append(entry->d_name);
+  }
+  for (const QByteArray& name : files) unlinkat(dirFd, name.constData(), 0);
+  closedir(dir);  // closes dirFd too
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -228,8 +341,12 @@ TmdSkaloWorkValue::TmdSkaloWorkValue() = default;
 TmdSkaloWorkValue::~TmdSkaloWorkValue() = default;
 
 namespace {
-TImagesTable* Pages() { return DataModHead ? DataModHead->mdImages : nullptr; }
-bool HasPages() { return Pages() && Pages()->RecordCount() > 0; }
+TImagesTable* Pages() {
+  return DataModHead ? DataModHead->mdImages : nullptr;
+}
+bool HasPages() {
+  return Pages() && Pages()->RecordCount() > 0;
+}
 }  // namespace
 
 template <class F>
@@ -250,10 +367,18 @@ void TmdSkaloWorkValue::WriteCurrentPage(F write) {
   t->EnableControls();
 }
 
-int32_t TmdSkaloWorkValue::GetRotate() { return HasPages() ? Pages()->Cur().Rotate : 0; }
-int32_t TmdSkaloWorkValue::GetBrightness() { return HasPages() ? Pages()->Cur().brightness : 0; }
-int32_t TmdSkaloWorkValue::GetContrast() { return HasPages() ? Pages()->Cur().contrast : 0; }
-bool TmdSkaloWorkValue::GetNoOtstup() { return HasPages() && Pages()->Cur().no_otstup; }
+int32_t TmdSkaloWorkValue::GetRotate() {
+  return HasPages() ? Pages()->Cur().Rotate : 0;
+}
+int32_t TmdSkaloWorkValue::GetBrightness() {
+  return HasPages() ? Pages()->Cur().brightness : 0;
+}
+int32_t TmdSkaloWorkValue::GetContrast() {
+  return HasPages() ? Pages()->Cur().contrast : 0;
+}
+bool TmdSkaloWorkValue::GetNoOtstup() {
+  return HasPages() && Pages()->Cur().no_otstup;
+}
 
 TMMPoint TmdSkaloWorkValue::GetPos() {
   if (!HasPages()) return {};
@@ -301,11 +426,21 @@ void TmdSkaloWorkValue::SetNoOtstup(bool value) {
   WriteCurrentPage([value](TImageRecord& r) { r.no_otstup = value; });
 }
 
-int32_t TmdSkaloWorkValue::GetImgDpi() { return HasPages() ? Pages()->Cur().img_dpi : 0; }
-int32_t TmdSkaloWorkValue::GetImgHeight() { return HasPages() ? Pages()->Cur().img_height : 0; }
-int32_t TmdSkaloWorkValue::GetImgWidth() { return HasPages() ? Pages()->Cur().img_width : 0; }
-int32_t TmdSkaloWorkValue::GetMultiIndex() { return HasPages() ? Pages()->Cur().MultiIndex : 0; }
-QString TmdSkaloWorkValue::GetImagePath() { return HasPages() ? Pages()->Cur().image_path : QString(); }
+int32_t TmdSkaloWorkValue::GetImgDpi() {
+  return HasPages() ? Pages()->Cur().img_dpi : 0;
+}
+int32_t TmdSkaloWorkValue::GetImgHeight() {
+  return HasPages() ? Pages()->Cur().img_height : 0;
+}
+int32_t TmdSkaloWorkValue::GetImgWidth() {
+  return HasPages() ? Pages()->Cur().img_width : 0;
+}
+int32_t TmdSkaloWorkValue::GetMultiIndex() {
+  return HasPages() ? Pages()->Cur().MultiIndex : 0;
+}
+QString TmdSkaloWorkValue::GetImagePath() {
+  return HasPages() ? Pages()->Cur().image_path : QString();
+}
 
 void TmdSkaloWorkValue::DeleteWorkFiles() {
   for (const QString* dir : {&AssemblyDir, &ScanDocsDir, &InDocsDir, &TmpDir}) DeleteFilesIn(*dir);

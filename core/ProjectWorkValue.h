@@ -60,7 +60,9 @@ class TSkaloWorkValue {
 
   // Settings file and work folders.
   // Sets ConfigDir and the work-folder fields and creates the folders. Answers false (with the
-  // reason in WorkFolderError) when no private work folder could be had.
+  // reason in WorkFolderError) when no private work folder could be had. The work folder is held
+  // until the work value goes (or the next call): another copy of the program that runs then
+  // takes a folder of its own.
   bool CreateWorkFolders();
   void LoadParams();
   void SetDefaultLang();
@@ -134,6 +136,11 @@ class TSkaloWorkValue {
   QString WorkFolderError;
   // False when params.ini exists but could not be read: then it is not written over at exit.
   bool ParamsReadable = true;
+
+ private:
+  void ReleaseWorkFolder();
+  // The open lock file of the work folder in use, whose lock holds the folder; -1 when none.
+  int FWorkFolderLock = -1;
 };
 
 // Raises the work value's Guard for the life of the object. When it ends, also when an exception
@@ -205,13 +212,25 @@ class TmdSkaloWorkValue : public TSkaloWorkValue {
   static bool DownloadHeadlines(const TNetSettings& net, const QString& fileName);
 
   // Operations of the later subsystems, reached through Operations.
-  void LoadImages(int mode) { if (Operations.LoadImages) Operations.LoadImages(mode); }
+  void LoadImages(int mode) {
+    if (Operations.LoadImages) Operations.LoadImages(mode);
+  }
   bool ClearWorkspace() { return Operations.ClearWorkspace && Operations.ClearWorkspace(); }
-  void BuildAssembly() { if (Operations.BuildAssembly) Operations.BuildAssembly(); }
-  void ExportDocument() { if (Operations.ExportDocument) Operations.ExportDocument(); }
-  void SaveImageFiles() { if (Operations.SaveImageFiles) Operations.SaveImageFiles(); }
-  void SaveTiffFiles() { if (Operations.SaveTiffFiles) Operations.SaveTiffFiles(); }
-  void SaveOcrText() { if (Operations.SaveOcrText) Operations.SaveOcrText(); }
+  void BuildAssembly() {
+    if (Operations.BuildAssembly) Operations.BuildAssembly();
+  }
+  void ExportDocument() {
+    if (Operations.ExportDocument) Operations.ExportDocument();
+  }
+  void SaveImageFiles() {
+    if (Operations.SaveImageFiles) Operations.SaveImageFiles();
+  }
+  void SaveTiffFiles() {
+    if (Operations.SaveTiffFiles) Operations.SaveTiffFiles();
+  }
+  void SaveOcrText() {
+    if (Operations.SaveOcrText) Operations.SaveOcrText();
+  }
   TWorkValueOperations Operations;
 
   uint8_t OcrMode = 0;
@@ -233,5 +252,7 @@ class TmdSkaloWorkValue : public TSkaloWorkValue {
   void WriteCurrentPage(F write);
 };
 
-// Deletes the files (not the sub-folders) of one folder; files that cannot go are skipped.
-void DeleteFilesIn(const QString& folder);
+// Deletes the regular files of one folder, or only those whose names end in one of the endings
+// (letter case counts). Sub-folders, links and other entries stay, a folder that is itself a link
+// is not entered, and files that cannot go are skipped.
+void DeleteFilesIn(const QString& folder, const QStringList& endings = {});

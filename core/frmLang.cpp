@@ -18,6 +18,7 @@
 #include "uDictionary.h"
 #include "uErrors.h"
 #include "uLanguageFiles.h"
+#include "uSettingsList.h"
 
 namespace {
 
@@ -276,10 +277,7 @@ bool TfrmLang::IsUntranslated(const QString& translation) {
 
 QString TfrmLang::FileLine(const QString& key, const QString& translation) {
   // A line break inside a cell would split the line and could make a line of another key.
-  QString text = translation;
-  text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  text = Stripped(text);
+  QString text = Stripped(OneLine(translation));
   if (!text.isEmpty()) {
     if (!text.startsWith('\'')) text.prepend('\'');
     if (!text.endsWith('\'')) text.append('\'');

@@ -17,6 +17,12 @@ bool SaveBytesToFile(const QString& path, const QByteArray& data, QString* error
   return true;
 }
 
+QString OneLine(QString text) {
+  text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return text;
+}
+
 void TSettingsList::Clear() {
   FLines.clear();
   FRaw.clear();
@@ -46,9 +52,9 @@ QString TSettingsList::Value(const QString& name) const {
 void TSettingsList::SetValue(const QString& name, const QString& value) {
   const int i = IndexOfName(name);
   if (i < 0) {
-    AddLine(name + '=' + value);
+    AddLine(name + '=' + OneLine(value));
   } else {
-    FLines[i] = NameOf(FLines[i]) + '=' + value;
+    FLines[i] = NameOf(FLines[i]) + '=' + OneLine(value);
     FRaw[i] = QByteArray();
   }
 }

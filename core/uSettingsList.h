@@ -12,6 +12,10 @@
 // written is written in place. Answers false with the reason.
 bool SaveBytesToFile(const QString& path, const QByteArray& data, QString* error = nullptr);
 
+// The text with every carriage return and line feed turned into a blank, so that it stays on
+// the one line of its key.
+QString OneLine(QString text);
+
 class TSettingsList {
  public:
   int Count() const { return static_cast<int>(FLines.size()); }
@@ -24,7 +28,8 @@ class TSettingsList {
   bool HasName(const QString& name) const { return IndexOfName(name) >= 0; }
   // The value of the first matching line; empty when the name is missing.
   QString Value(const QString& name) const;
-  // Replaces the value of the first matching line, or appends "name=value" at the end.
+  // Replaces the value of the first matching line, or appends "name=value" at the end. A line
+  // break in the value becomes a blank (OneLine): typed text can never start a line of its own.
   void SetValue(const QString& name, const QString& value);
   void AddLine(const QString& line) {
     FLines.append(line);

@@ -365,12 +365,5 @@ bool PatchTiffWhiteIsZero(const QString& path) {
 }
 
 void DeleteImageFiles(const QString& Folder) {
-  if (Folder.trimmed().isEmpty()) return;
-  const QDir dir(Folder);
-  for (const char* pattern : {"*.bmp", "*.png", "*.jpeg", "*.jpg", "*.tif", "*.tiff"}) {
-    const QStringList names =
-        dir.entryList({QString(pattern)}, QDir::Files | QDir::Hidden | QDir::System |
-                                              QDir::CaseSensitive | QDir::NoDotAndDotDot);
-    for (const QString& name : names) QFile::remove(dir.filePath(name));
-  }
+  DeleteFilesIn(Folder, {".bmp", ".png", ".jpeg", ".jpg", ".tif", ".tiff"});
 }

@@ -108,9 +108,9 @@ uint32_t DotsPerMetreForDpi(int32_t Dpi);
 // cannot be written.
 bool PatchTiffWhiteIsZero(const QString& path);
 
-// Deletes the files of Folder (not recursive) whose names match "*.bmp", "*.png", "*.jpeg",
-// "*.jpg", "*.tif" or "*.tiff", letter case counting; nothing for a blank folder name. Files
-// that cannot be deleted are skipped silently.
+// Deletes the regular files of Folder (not recursive, no link followed) whose names match
+// "*.bmp", "*.png", "*.jpeg", "*.jpg", "*.tif" or "*.tiff", letter case counting; nothing for a
+// blank folder name. Files that cannot be deleted are skipped silently.
 void DeleteImageFiles(const QString& Folder);
 
 // FreeImage save flags of the option lists: JPEG quality (jpeg_quality 0..4) and TIFF

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +92,38 @@ TEST(Settings, LinesTheProgramDoesNotSetKeepTheirBytes) {
   const QByteArray text = ReadFile(l.WV.ParamsPath());
   EXPECT_TRUE(text.startsWith("lang=english\n" + foreign + "wm_use=1\nLANG=second\nwm_color=0\n"))
       << text.constData();
+}
+
+// Text typed into a dialog may hold line breaks (pasted text); it is stored on the one line of
+// its key, so at the next start it cannot come back as keys of its own.
+TEST(Settings, TypedLineBreaksStayOnTheirLine) {
+  const struct {
+    const char* Break;
+    const char* Blanks;
+  } cases[] = {{"\n", " "}, {"\r", " "}, {"\r\n", "  "}};
+  for (const auto& c : cases) {
+    TTestHome home;
+    const QString typed = QString("Acme%1FieldCrop=40%1SaveCurFolder=/etc").arg(c.Break);
+    const QString stored = QString("Acme%1FieldCrop=40%1SaveCurFolder=/etc").arg(c.Blanks);
+    {
+      TSkaloWorkValue wv;
+      ASSERT_TRUE(wv.CreateWorkFolders());
+      wv.LoadParams();
+      wv.Params->SetValue("org", typed);  // a new line of the list
+      wv.Params->SetValue("PageNumberName", "page");
+      wv.Params->SetValue("PageNumberName", typed);  // a line that is there
+      ASSERT_TRUE(wv.SaveParams());
+      EXPECT_FALSE(ReadFile(wv.ParamsPath()).contains('\r')) << c.Break;
+    }
+    TSkaloWorkValue next;
+    ASSERT_TRUE(next.CreateWorkFolders());
+    next.LoadParams();
+    EXPECT_EQ(next.OrgText, stored);
+    EXPECT_EQ(next.PageNumberName, stored);
+    EXPECT_EQ(next.FieldCrop, 0);
+    EXPECT_FALSE(next.Params->HasName("FieldCrop"));
+    EXPECT_FALSE(next.Params->HasName("SaveCurFolder"));
+  }
 }
 
 TEST(Settings, MissingFileGivesEnglishAndDefaults) {
@@ -262,4 +296,104 @@ TEST(WorkFolders, DeleteWorkFilesLeavesSubFolders) {
   EXPECT_FALSE(QFile::exists(wv.TmpDir + "noext"));
   EXPECT_FALSE(QFile::exists(wv.AssemblyDir + ".hidden"));
   EXPECT_TRUE(QFile::exists(wv.TmpDir + "sub/keep.txt"));
+}
+
+namespace {
+bool IsRealFolder(const QString& path) {
+  const QFileInfo info(path.endsWith('/') ? path.chopped(1) : path);
+  return info.isDir() && !info.isSymLink();
+}
+}  // namespace
+
+// Sub-folders of a work folder that was there before are checked like the folder itself: a link
+// or a file in the place of one is replaced by a private folder, and nothing is ever deleted
+// through a link, also when a folder is replaced by one during the run.
+TEST(WorkFolders, SubFoldersAreCheckedAndLinksNeverFollowed) {
+  TTestHome home;
+  const QString elsewhere = home.Root() + "elsewhere/";
+  WriteFile(elsewhere + "precious.txt", "x");
+  const QString root = home.Temp() + "skalodesk/";
+  QDir().mkpath(root);
+  QFile::link(elsewhere.chopped(1), root + "tmp");
+  QFile::link(elsewhere.chopped(1), root + "assembly");
+  WriteFile(root + "scandocs", "a file where a folder belongs");
+  TmdSkaloWorkValue wv;
+  ASSERT_TRUE(wv.CreateWorkFolders());
+  wv.ConfigDir.clear();
+  EXPECT_EQ(wv.TmpDir, root + "tmp/");
+  for (const QString& d : {wv.InDocsDir, wv.TmpDir, wv.ScanDocsDir, wv.AssemblyDir}) {
+    EXPECT_TRUE(IsRealFolder(d)) << d.toStdString();
+    struct stat st {};
+    ASSERT_EQ(lstat(QFile::encodeName(d.chopped(1)).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << d.toStdString();
+  }
+
+  // A link inside a folder goes no further than itself; a folder turned into a link is not entered.
+  QFile::link(elsewhere + "precious.txt", wv.TmpDir + "link.txt");
+  QDir(wv.AssemblyDir).removeRecursively();
+  QFile::link(elsewhere.chopped(1), wv.AssemblyDir.chopped(1));
+  WriteFile(wv.ScanDocsDir + "page.bmp", "x");
+  wv.DeleteWorkFiles();
+  EXPECT_TRUE(QFile::exists(elsewhere + "precious.txt"));
+  EXPECT_FALSE(QFile::exists(wv.ScanDocsDir + "page.bmp"));
+}
+
+// A sub-folder that is a real folder of someone else cannot be made private: the work folder is
+// refused and another one of the user's is used.
+TEST(WorkFolders, SubFolderOfSomeoneElseRefusesTheWorkFolder) {
+  TTestHome home;
+  const QString root = home.Temp() + "skalodesk/";
+  QDir().mkpath(root + "scandocs");
+  if (chown(QFile::encodeName(root + "scandocs").constData(), 65534, 65534) != 0)
+    GTEST_SKIP() << "this user cannot give a folder to someone else";
+  TSkaloWorkValue wv;
+  ASSERT_TRUE(wv.CreateWorkFolders());
+  EXPECT_EQ(wv.ScanDocsDir, home.Temp() + QString("skalodesk-%1/scandocs/").arg(geteuid()));
+  EXPECT_TRUE(IsRealFolder(wv.ScanDocsDir));
+}
+
+// A running copy holds its work folder: a second one takes a folder of its own and cannot touch
+// the first one's files; a folder whose holder ended, even killed, is used again.
+TEST(WorkFolders, HeldFolderIsLeftToItsHolder) {
+  TTestHome home;
+  const QString first = home.Temp() + "skalodesk/";
+  const QString second = home.Temp() + QString("skalodesk-%1/").arg(geteuid());
+  {
+    TmdSkaloWorkValue a;
+    ASSERT_TRUE(a.CreateWorkFolders());
+    EXPECT_EQ(a.AssemblyDir, first + "assembly/");
+    WriteFile(a.AssemblyDir + "1.png", "page of the first copy");
+    WriteFile(a.ScanDocsDir + "pdf_1.bmp", "page of the first copy");
+    TmdSkaloWorkValue b, c;
+    ASSERT_TRUE(b.CreateWorkFolders());
+    ASSERT_TRUE(c.CreateWorkFolders());
+    EXPECT_EQ(b.AssemblyDir, second + "assembly/");
+    EXPECT_TRUE(c.AssemblyDir.startsWith(home.Temp() + QString("skalodesk-%1-").arg(geteuid())));
+    EXPECT_TRUE(IsRealFolder(c.AssemblyDir));
+    b.DeleteWorkFiles();
+    c.DeleteWorkFiles();
+    EXPECT_TRUE(QFile::exists(a.AssemblyDir + "1.png"));
+    EXPECT_TRUE(QFile::exists(a.ScanDocsDir + "pdf_1.bmp"));
+    // Asking again gives up the folder held before and takes the first free one.
+    ASSERT_TRUE(b.CreateWorkFolders());
+    EXPECT_EQ(b.AssemblyDir, second + "assembly/");
+  }
+
+  // Another process holds the folder, then is killed.
+  QProcess holder;
+  holder.start("sh", {"-c", "exec 9>\"$0\" && flock 9 && exec sleep 60", first + "skalodesk.lock"});
+  ASSERT_TRUE(holder.waitForStarted());
+  TSkaloWorkValue probe;
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(probe.CreateWorkFolders());
+    if (probe.TmpDir != first + "tmp/") break;
+    QThread::msleep(10);  // until flock has the lock
+  }
+  EXPECT_EQ(probe.TmpDir, second + "tmp/");
+  holder.kill();
+  ASSERT_TRUE(holder.waitForFinished());
+  TmdSkaloWorkValue after;
+  ASSERT_TRUE(after.CreateWorkFolders());
+  EXPECT_EQ(after.AssemblyDir, first + "assembly/");
+  EXPECT_TRUE(QFile::exists(after.AssemblyDir + "1.png"));  // the files of a run that ended
 }

@@ -162,7 +162,7 @@ class TGuardRaised {
 struct TWorkValueOperations {
   std::function<void(int mode)> LoadImages;
   std::function<bool()> ClearWorkspace;  // true when the workspace was cleared
-  std::function<void()> BuildAssembly;
+  std::function<bool()> BuildAssembly;   // false when it declined (no page ticked)
   std::function<void()> ExportDocument;
   std::function<void()> SaveImageFiles;
   std::function<void()> SaveTiffFiles;
@@ -205,13 +205,23 @@ class TmdSkaloWorkValue : public TSkaloWorkValue {
   static bool DownloadHeadlines(const TNetSettings& net, const QString& fileName);
 
   // Operations of the later subsystems, reached through Operations.
-  void LoadImages(int mode) { if (Operations.LoadImages) Operations.LoadImages(mode); }
+  void LoadImages(int mode) {
+    if (Operations.LoadImages) Operations.LoadImages(mode);
+  }
   bool ClearWorkspace() { return Operations.ClearWorkspace && Operations.ClearWorkspace(); }
-  void BuildAssembly() { if (Operations.BuildAssembly) Operations.BuildAssembly(); }
-  void ExportDocument() { if (Operations.ExportDocument) Operations.ExportDocument(); }
-  void SaveImageFiles() { if (Operations.SaveImageFiles) Operations.SaveImageFiles(); }
-  void SaveTiffFiles() { if (Operations.SaveTiffFiles) Operations.SaveTiffFiles(); }
-  void SaveOcrText() { if (Operations.SaveOcrText) Operations.SaveOcrText(); }
+  bool BuildAssembly() { return Operations.BuildAssembly && Operations.BuildAssembly(); }
+  void ExportDocument() {
+    if (Operations.ExportDocument) Operations.ExportDocument();
+  }
+  void SaveImageFiles() {
+    if (Operations.SaveImageFiles) Operations.SaveImageFiles();
+  }
+  void SaveTiffFiles() {
+    if (Operations.SaveTiffFiles) Operations.SaveTiffFiles();
+  }
+  void SaveOcrText() {
+    if (Operations.SaveOcrText) Operations.SaveOcrText();
+  }
   TWorkValueOperations Operations;
 
   uint8_t OcrMode = 0;

@@ -169,7 +169,7 @@ class TGuardRaised {
 struct TWorkValueOperations {
   std::function<void(int mode)> LoadImages;
   std::function<bool()> ClearWorkspace;  // true when the workspace was cleared
-  std::function<void()> BuildAssembly;
+  std::function<bool()> BuildAssembly;   // false when it declined (no page ticked)
   std::function<void()> ExportDocument;
   std::function<void()> SaveImageFiles;
   std::function<void()> SaveTiffFiles;
@@ -216,9 +216,7 @@ class TmdSkaloWorkValue : public TSkaloWorkValue {
     if (Operations.LoadImages) Operations.LoadImages(mode);
   }
   bool ClearWorkspace() { return Operations.ClearWorkspace && Operations.ClearWorkspace(); }
-  void BuildAssembly() {
-    if (Operations.BuildAssembly) Operations.BuildAssembly();
-  }
+  bool BuildAssembly() { return Operations.BuildAssembly && Operations.BuildAssembly(); }
   void ExportDocument() {
     if (Operations.ExportDocument) Operations.ExportDocument();
   }

@@ -17,7 +17,17 @@ TDataModHead* DataModHead = nullptr;
 
 namespace {
 const int ZoomSteps[] = {10, 25, 50, 75, 100, 200, 400};
+
+// Runs the assembly in OCR mode `mode`; a run that declines (no page ticked) leaves the mode of
+// the result on hand, so that Save, PDF and RTF go on acting on that result. True for a run.
+bool BuildAssemblyInMode(TmdSkaloWorkValue* wv, uint8_t mode) {
+  const uint8_t kept = wv->OcrMode;
+  wv->OcrMode = mode;
+  if (wv->BuildAssembly()) return true;
+  wv->OcrMode = kept;
+  return false;
 }
+}  // namespace
 
 int TImageList::Add(const QImage& image) {
   FImages.append(image);
@@ -248,16 +258,13 @@ void TDataModHead::acnScanerExecute() {
 
 void TDataModHead::acnToFastenExecute() {
   Broadcast<TAssemblyOptionAssemblyShow>();
-  WorkValue->OcrMode = 0;
-  WorkValue->BuildAssembly();
+  BuildAssemblyInMode(WorkValue, 0);
 }
 
 void TDataModHead::acnRecogExecute() {
   Broadcast<TAssemblyOptionOCRShow>();
   if (!WorkValue->OcrLanguage.isEmpty()) {
-    WorkValue->OcrMode = 1;
-    WorkValue->BuildAssembly();
-    WorkValue->OcrMode = 1;
+    if (BuildAssemblyInMode(WorkValue, 1)) WorkValue->OcrMode = 1;
   } else {
     ShowMessage(UiText("msgOCRChoiceLang"));
   }

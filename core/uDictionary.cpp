@@ -337,6 +337,8 @@ const char* const BuiltInTexts[] = {
     "14400 pixels. The PDF export has stopped at this page.",
     "msgSavePagesFailed=These result pages could not be saved: %1",
     "msgSaveNothingWritten=None of the result pages could be saved: nothing was written.",
+    "msgSaveNoResultPages=There are no result pages to save: nothing was written.",
+    "msgSaveNoOcrText=The recognition found no text to save: nothing was written.",
     "BlockFRMfrmAutoScan=frmAutoScan",
     "lbInterval=Interval",
     "lbSeconds=seconds",

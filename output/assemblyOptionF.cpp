@@ -31,6 +31,11 @@ std::function<QDialog*()>& OutputDpiDialogFactory() {
   return factory;
 }
 
+TOcrWorkerOptions& OcrEngineDetectionOptions() {
+  static TOcrWorkerOptions options;
+  return options;
+}
+
 namespace {
 
 const char* const kFormats[] = {"PNG", "JPEG", "TIFF", "BMP"};
@@ -293,7 +298,7 @@ TfrmAssemblyOption::TfrmAssemblyOption(QWidget* parent) : QWidget(parent) {
 void TfrmAssemblyOption::FormCreate() {
   TmdSkaloWorkValue* wv = WV();
   if (!wv) return;
-  DetectOcrEngine(wv);
+  DetectOcrEngine(wv, OcrEngineDetectionOptions());
   FillOcrLanguages();
   ShowOptionsPage(0);
   {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "ocrworker.h"
 #include "uAppModule.h"
 
 class TAssemblyParams;
@@ -27,6 +28,10 @@ class TAssemblyParams;
 // Creates the output-resolution dialog (form name "frmDPI") that the resolution button opens.
 // The program block installs it; while none is installed the button only refreshes the field.
 std::function<QDialog*()>& OutputDpiDialogFactory();
+
+// Where the panel's creation finds pagereader to learn the engine version: the program's own
+// folder unless ProgramDir is set.
+TOcrWorkerOptions& OcrEngineDetectionOptions();
 
 // The 16 standard colours of the watermark colour box, as $00BBGGRR values, and their names.
 struct TStandardColor {

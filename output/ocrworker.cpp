@@ -113,6 +113,12 @@ QString RunOcrWorker(const QString& command, const QString& arg2, const QString&
 }
 
 void DetectOcrEngine(TmdSkaloWorkValue* workValue, const TOcrWorkerOptions& options) {
-  workValue->TesseractVersion = RunOcrWorker("getOCR4version", "", "", options);
-  workValue->TessdataDir = FindTessdataDir(workValue->TesseractVersion);
+  QString version;
+  try {
+    version = RunOcrWorker("getOCR4version", "", "", options);
+  } catch (const EConvertError&) {
+    // An answer that is not hexadecimal tells no version: no engine, as without an answer.
+  }
+  workValue->TesseractVersion = version;
+  workValue->TessdataDir = FindTessdataDir(version);
 }

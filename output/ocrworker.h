@@ -57,5 +57,5 @@ QString RunOcrWorker(const QString& command, const QString& arg2, const QString&
 QString DecodeHexText(const QString& answer);
 
 // Sets TesseractVersion from pagereader's "getOCR4version" and TessdataDir to the data folder of
-// that version.
+// that version. An answer that is not hexadecimal counts as none: an empty version.
 void DetectOcrEngine(TmdSkaloWorkValue* workValue, const TOcrWorkerOptions& options = {});

@@ -74,15 +74,18 @@ class TAssemblyRun {
         FResults(DataModHead->mdAssembly),
         FProgress(wv) {}
 
-  void Execute() {
-    FWv->OcrTextOffset = 0;
-    FWv->OutputExt.clear();
+  bool Execute() {
+    const QStringList lastRun = FWv->SelectedIds;
     Broadcast<TImageGalleryCountSelectImage>();
     const QStringList ids = FWv->SelectedIds;
     if (ids.isEmpty()) {
+      // Declined: the result on hand stays usable, with the page list the exports render.
+      FWv->SelectedIds = lastRun;
       ShowMessage(UiText("msgNoChoiceObject"));
-      return;
+      return false;
     }
+    FWv->OcrTextOffset = 0;
+    FWv->OutputExt.clear();
     EmptyResult();
     FProgress.Start(int(ids.size()));
     FWv->OcrText.clear();
@@ -92,13 +95,14 @@ class TAssemblyRun {
     } catch (const TAssemblyStop& stop) {
       EndEarly();
       if (!stop.Message.isEmpty()) ShowMessage(stop.Message);
-      return;
+      return true;
     } catch (...) {
       EndEarly();
       throw;
     }
     FReadAhead.reset();
     ShowResult();
+    return true;
   }
 
  private:
@@ -165,9 +169,12 @@ class TAssemblyRun {
     FGuard.reset();
     if (FWv->AssemblyCounter > 0) {
       ShowResult();
-    } else {
-      FProgress.Reset();
+      return;
     }
+    FProgress.Reset();
+    // The result is empty now: a result tab on show drops the earlier result's page or text,
+    // and the footer the name of its page file, which the run has deleted.
+    if (DataModHead->dsImages->DataSet == FResults) Broadcast<TImageViewer_ShowCurImage>();
   }
 
   // Run step 5 for page n, the ticked page with the id text entry.
@@ -304,12 +311,12 @@ TOcrTextRange AppendOcrText(QStringList& lines, int32_t& length, int32_t& offset
   return range;
 }
 
-void BuildAssembly(TmdSkaloWorkValue* wv, const TAssemblyOptions& options) {
-  TAssemblyRun(wv, options).Execute();
+bool BuildAssembly(TmdSkaloWorkValue* wv, const TAssemblyOptions& options) {
+  return TAssemblyRun(wv, options).Execute();
 }
 
 void InstallAssemblyOperations() {
   if (!DataModHead || !DataModHead->WorkValue) return;
   TmdSkaloWorkValue* wv = DataModHead->WorkValue;
-  wv->Operations.BuildAssembly = [wv] { BuildAssembly(wv); };
+  wv->Operations.BuildAssembly = [wv] { return BuildAssembly(wv); };
 }

@@ -10,8 +10,9 @@
 // progress bar. When it ends early (a renderer, table, engine or worker error, a page the
 // renderer refused to write, pagereader missing, a recognition without answer) the pages
 // finished so far stay, the record of the page in hand is dropped, the guard is lowered, the
-// bar hidden and, with at least one result page, the result tab shown; then the message is
-// shown or the error reaches the caller.
+// bar hidden and, with at least one result page, the result tab shown; with none, a result tab
+// on show and the footer show the empty result. Then the message is shown or the error reaches
+// the caller.
 
 #include <QString>
 #include <QStringList>
@@ -25,7 +26,9 @@ struct TAssemblyOptions {
   TOcrWorkerOptions Worker;  // where pagereader is and how long a page may take
 };
 
-void BuildAssembly(TmdSkaloWorkValue* wv, const TAssemblyOptions& options = {});
+// False when no page is ticked: the message is shown and nothing changes, SelectedIds included
+// (it keeps the list of the last run). True for a run, finished or ended early.
+bool BuildAssembly(TmdSkaloWorkValue* wv, const TAssemblyOptions& options = {});
 
 // Where one page's text lies in the text form of the OCR text.
 struct TOcrTextRange {

@@ -17,11 +17,28 @@
 
 namespace {
 
-// The common start of the image and TIFF saving: false when it stops (no page, Cancel).
+bool HasResultPages() {
+  const TAssemblyTable* results = DataModHead->mdAssembly;
+  return results->Active() && results->RecordCount() > 0;
+}
+
+// True when some line holds more than white space.
+bool HasText(const QStringList& lines) {
+  for (const QString& line : lines)
+    if (!line.trimmed().isEmpty()) return true;
+  return false;
+}
+
+// The common start of the image and TIFF saving: false when it stops (no page, no result page,
+// Cancel).
 bool StartSaving(TmdSkaloWorkValue* wv, TFooterProgress& progress) {
   const qsizetype pages = wv->SelectedIds.size();
   if (pages == 0) {
     ShowMessage(UiText("msgNoChoiceObject"));
+    return false;
+  }
+  if (!HasResultPages()) {
+    ShowMessage(UiText("msgSaveNoResultPages"));
     return false;
   }
   progress.Start(int(pages));
@@ -115,6 +132,10 @@ void SaveTiffFiles(TmdSkaloWorkValue* wv) {
 }
 
 void SaveOcrText(TmdSkaloWorkValue* wv) {
+  if (!HasText(wv->OcrText)) {
+    ShowMessage(UiText("msgSaveNoOcrText"));
+    return;
+  }
   // A flag left from an earlier export would offer the one-file choice for the text.
   wv->ExportPdf = 0;
   wv->ExportRtf = 0;

@@ -4,7 +4,8 @@
 // recognised text as UTF-8. Each opens the save-as dialog first. A page whose file is gone or
 // cannot be copied, loaded, encoded or appended (in a multipage TIFF with JPEG compression, a
 // page of 1, 4 or 32 bits) is named in one message at the end and is not counted: the base name
-// advances only for files that were written.
+// advances only for files that were written. With nothing to write (no result page, or a text
+// of white space alone) a saver says so and writes no file.
 
 class TmdSkaloWorkValue;
 

@@ -149,7 +149,7 @@ class AssemblyTest : public ProgramTest {
   }
   // The next runs use these options (where pagereader is, its time-out).
   void UseOptions(const TAssemblyOptions& options) {
-    WV->Operations.BuildAssembly = [wv = WV, options] { BuildAssembly(wv, options); };
+    WV->Operations.BuildAssembly = [wv = WV, options] { return BuildAssembly(wv, options); };
   }
 
   TfrmImageGallery* Gallery() const { return ImageGalleryAppModule->Form(); }
@@ -502,7 +502,7 @@ TEST_F(AssemblyTest, AnEarlyEndKeepsTheFinishedPagesAndTidiesUp) {
   }
   {
     SCOPED_TRACE("no engine library");
-    WV->Operations.BuildAssembly = [wv = WV] { BuildAssembly(wv); };
+    WV->Operations.BuildAssembly = [wv = WV] { return BuildAssembly(wv); };
     UnloadTesseractLibrary();
     Recognize("5.3.0");
     LoadTesseractLibrary();
@@ -531,6 +531,60 @@ TEST_F(AssemblyTest, AnEarlyEndKeepsTheFinishedPagesAndTidiesUp) {
     Edit();
     expectEnd(d.Refused ? 0 : 2,
               d.Refused ? "The format is not supported. Change compression settings." : "", "");
+  }
+}
+
+// An early end that keeps no page, started from the result tab, leaves that tab on the empty
+// result: no text or page of the run before on show, and a footer that names no result file
+// (the run has deleted them).
+TEST_F(AssemblyTest, AnEarlyEndWithNothingKeptShowsTheEmptyResult) {
+  OpenHelloWorld();
+  const struct {
+    const char* What;
+    QByteArray Worker;  // the stand-in pagereader of the run that ends early; none for Edit
+  } cases[] = {
+      {"pagereader killed on page 1", "kill -9 $$"},
+      {"an answer that is not hexadecimal", "echo zz"},
+      {"Edit with a first page file that cannot be read", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const bool ocr = !c.Worker.isEmpty();
+    // The run before, its newest page on show.
+    WV->Operations.BuildAssembly = [wv = WV] { return BuildAssembly(wv); };
+    ocr ? Recognize("5.3.0") : Edit();
+    ExpectTidy(2);
+    WaitForPreview();
+    ASSERT_EQ(WV->StatusBar->PanelText(0), "Assembly_2.png");
+    if (ocr) {
+      ASSERT_EQ(Viewer()->Memo1->toPlainText(), "Hello\n\nWorld\n\n");
+      TStandInWorker worker(c.Worker);
+      UseOptions(worker.Options());
+      Recognize("4.1.1");
+    } else {
+      ASSERT_NE(ImageViewerAppModule->AssemblyView->FileName, WV->AssemblyDir);
+      const QString moved = Files + "hello.moved";
+      ASSERT_TRUE(QFile::rename(Files + "hello.png", moved));
+      Edit();
+      ASSERT_TRUE(QFile::rename(moved, Files + "hello.png"));
+    }
+    ExpectTidy(0);
+    EXPECT_EQ(Dialogs.Messages.size() + Dialogs.Errors.size(), 1);
+    Dialogs.Messages.clear();
+    Dialogs.Errors.clear();
+    EXPECT_EQ(DataModHead->dsImages->DataSet, DataModHead->mdAssembly);
+    for (int panel = 0; panel <= 3; ++panel)
+      EXPECT_EQ(WV->StatusBar->PanelText(panel), "") << panel;
+    if (ocr) {
+      EXPECT_EQ(Viewer()->pcIMG->currentWidget(), Viewer()->tsOCRViewer);
+      EXPECT_EQ(Viewer()->Memo1->toPlainText(), "");
+    } else {
+      const QImage shown = ImageViewerAppModule->AssemblyView->DisplayBitmap;
+      QImage white(shown.size(), shown.format());
+      white.fill(Qt::white);
+      EXPECT_EQ(Viewer()->pcIMG->currentWidget(), Viewer()->tsIMGAssembly);
+      EXPECT_TRUE(shown == white);
+    }
   }
 }
 

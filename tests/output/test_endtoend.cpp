@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "FreeImageQt.h"
 #include "OcrTestPages.h"
@@ -19,6 +20,7 @@
 #include "footer.h"
 #include "imagegalleryf.h"
 #include "imageviewerf.h"
+#include "saveasfrm.h"
 
 namespace {
 
@@ -95,6 +97,89 @@ TEST_F(EndToEnd, ImportEditSaveExportRecognizeAndSaveTheText) {
   EXPECT_EQ(FilesIn(Out), (QStringList{"scan1.tiff", "scan2.pdf", "scan3.rtf", "scan5.txt"}));
   EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Dialogs.Errors.join("; ").toStdString();
   EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("; ").toStdString();
+  ExpectFooterIdle();
+}
+
+// Edit or Recognize with no page ticked is declined and changes nothing: Save, PDF and RTF go
+// on doing what they did with the result on hand, Edit's pages or Recognize's text.
+TEST_F(EndToEnd, ADeclinedRunKeepsTheResultOnHandUsable) {
+  ASSERT_TRUE(RenderTextPage(In + "hello.png", {"Hello"}, 72, QSize(900, 300)));
+  ASSERT_TRUE(RenderTextPage(In + "world.png", {"World"}, 72, QSize(900, 300)));
+  Dialogs.FilesToOpen = {In + "hello.png", In + "world.png"};
+  DataModHead->acnOpen->trigger();
+  ASSERT_EQ(DataModHead->mdImages->RecordCount(), 2);
+  ASSERT_FALSE(WV->TesseractVersion.isEmpty());
+  WV->OcrLanguage = "eng";
+  TfrmImageGallery* gallery = ImageGalleryAppModule->Form();
+
+  // What an action leaves in the user's folder and says: each new file by its kind and content.
+  auto outcome = [&](QAction* action) {
+    const QStringList before = FilesIn(Out);
+    Dialogs.Messages.clear();
+    {
+      const QObject answers;  // an answer that no dialog took goes with it
+      WhenModal<TfrmSaveAs>([](TfrmSaveAs* d) { d->btnSaveOk->click(); }, &answers,
+                            TIfNoDialog::Ignore);
+      action->trigger();
+    }
+    QStringList made;
+    for (const QString& name : FilesIn(Out)) {
+      if (before.contains(name)) continue;
+      const QString kind = QFileInfo(name).suffix();
+      const QString path = Out + name;
+      if (kind == "pdf")
+        made << QString("pdf of %1 pages").arg(PdfPageCount(path));
+      else if (kind == "rtf")
+        made << QString("rtf of %1 pictures").arg(ReadFile(path).count("{\\pict"));
+      else if (kind == "txt")
+        made << "txt: " + QString::fromUtf8(ReadFile(path)).simplified();
+      else
+        made << kind;
+    }
+    return made + Dialogs.Messages;
+  };
+
+  const struct {
+    const char* What;
+    QAction* First;
+    QAction* Declined;
+    QStringList Save, Pdf, Rtf;  // what each does with the first run's result
+  } cases[] = {
+      {"Edit, then Recognize",
+       DataModHead->acnToFasten,
+       DataModHead->acnRecog,
+       {"png", "png"},
+       {"pdf of 2 pages"},
+       {"rtf of 2 pictures"}},
+      {"Recognize, then Edit",
+       DataModHead->acnRecog,
+       DataModHead->acnToFasten,
+       {"txt: Hello World"},
+       {},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    for (int i = 0; i < 2; ++i) gallery->ListView1->SetChecked(i, true);
+    c.First->trigger();
+    ASSERT_EQ(DataModHead->mdAssembly->RecordCount(), 2);
+    const uint8_t mode = WV->OcrMode;
+    const QStringList ids = WV->SelectedIds;
+    EXPECT_EQ(outcome(DataModHead->acnSave), c.Save);
+    EXPECT_EQ(outcome(DataModHead->acnPDF), c.Pdf);
+    EXPECT_EQ(outcome(DataModHead->acnMSWord), c.Rtf);
+
+    for (int i = 0; i < 2; ++i) gallery->ListView1->SetChecked(i, false);
+    EXPECT_EQ(outcome(c.Declined),
+              QStringList{"No object from the image gallery has been selected!"});
+    EXPECT_EQ(WV->OcrMode, mode);
+    EXPECT_EQ(WV->SelectedIds, ids);
+    EXPECT_EQ(DataModHead->mdAssembly->RecordCount(), 2);
+    EXPECT_EQ(outcome(DataModHead->acnSave), c.Save);
+    EXPECT_EQ(outcome(DataModHead->acnPDF), c.Pdf);
+    EXPECT_EQ(outcome(DataModHead->acnMSWord), c.Rtf);
+  }
+  EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Dialogs.Errors.join("; ").toStdString();
   ExpectFooterIdle();
 }
 

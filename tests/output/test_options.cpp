@@ -90,6 +90,7 @@ class OptionsPanel : public ProgramTest {
   }
   void TearDown() override {
     OutputDpiDialogFactory() = nullptr;
+    OcrEngineDetectionOptions() = {};
     ProgramTest::TearDown();
   }
   TAssemblyParams& Params() { return *WV->AssemblyParams; }
@@ -509,6 +510,33 @@ TEST_F(OptionsPanel, StoredValuesOutsideTheListsTakeTheDefaults) {
   EXPECT_EQ(a.bmp_treshold, 0);
   EXPECT_EQ(Form->cbWMColor->currentIndex(), -1);
   EXPECT_EQ(WV->WmColor, 0x123456);
+}
+
+// A version answer that is not hexadecimal counts as no answer: no engine version, and the
+// panel is built whole with the stored values.
+TEST_F(OptionsPanel, AVersionAnswerThatIsNotHexadecimalMeansNoEngine) {
+  QTemporaryDir worker;
+  const QString program = worker.filePath("pagereader");
+  WriteFile(program, "#!/bin/sh\necho 5.3.0\n");
+  QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  OcrEngineDetectionOptions().ProgramDir = worker.path();
+  Params().format_out = 2;
+  Params().tiff_press = 3;
+  Params().tiff_pix = 2;
+  WV->TesseractVersion = "before";
+  Create();
+  EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Dialogs.Errors.join("; ").toStdString();
+  EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("; ").toStdString();
+  EXPECT_EQ(WV->TesseractVersion, "");
+  EXPECT_EQ(WV->TessdataDir, FindTessdataDir(""));
+  EXPECT_EQ(Form->cbFormat->currentText(), "TIFF");
+  EXPECT_EQ(VisibleFormatPages(Form->pcFormat), QStringList{"tsTIFF"});
+  EXPECT_EQ(Form->cbTiffPress->currentText(), "LZW");
+  EXPECT_EQ(Form->cbTiffOutFormat->currentText(), "8 bits");
+  EXPECT_EQ(Form->cbJpgQuality->count(), 5);
+  EXPECT_EQ(Items(Form->icbWM), QStringList({"Victory", "Dioganal", "Plus", "Quatro"}));
+  EXPECT_EQ(Form->lbFormat->text(), "File format");
+  EXPECT_EQ(Form->DPIedit->text(), QString::number(WV->OutputDpi));
 }
 
 TEST_F(OptionsPanel, FitsTheRightPanelOfTheMainWindow) {

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
 #include <QRegularExpression>
 
 #include "FreeImageQt.h"
@@ -256,6 +257,69 @@ TEST_F(Save, CancelAndNoPages) {
   EXPECT_EQ(Dialogs.Messages, QStringList{"No object from the image gallery has been selected!"});
   EXPECT_EQ(SaveAsShown, 1);
   ExpectFooterIdle();
+}
+
+// A saver or export with nothing to write says so and writes no file: no text file without
+// recognised text, no copies or multipage TIFF without result pages, no RTF document without
+// pages.
+TEST_F(Save, NothingToWriteWritesNoFileAndSaysSo) {
+  const QString noPages = "There are no result pages to save: nothing was written.";
+  const QString noText = "The recognition found no text to save: nothing was written.";
+  const struct {
+    const char* What;
+    std::function<void()> Prepare;
+    std::function<void(TmdSkaloWorkValue*)> Run;
+    QString Message;
+  } cases[] = {
+      {"text of no lines", [this] { WV->OcrText.clear(); },
+       [](TmdSkaloWorkValue* wv) { wv->SaveOcrText(); }, noText},
+      {"text of blank lines",
+       [this] {
+         WV->OcrText = QStringList{"", " \t", ""};
+       },
+       [](TmdSkaloWorkValue* wv) { wv->SaveOcrText(); }, noText},
+      {"copies without result pages", [this] { DataModHead->mdAssembly->Close(); },
+       [](TmdSkaloWorkValue* wv) { wv->SaveImageFiles(); }, noPages},
+      {"multipage TIFF without result pages",
+       [this] {
+         WV->OneFile = 1;
+         while (DataModHead->mdAssembly->RecordCount() > 0) DataModHead->mdAssembly->Delete();
+       },
+       [](TmdSkaloWorkValue* wv) { wv->SaveTiffFiles(); }, noPages},
+      {"RTF of pages all deleted",
+       [this] {
+         while (DataModHead->mdImages->RecordCount() > 0) DataModHead->mdImages->Delete();
+         WV->ExportPdf = 0;
+         WV->ExportRtf = 1;
+       },
+       [](TmdSkaloWorkValue* wv) { wv->ExportDocument(); },
+       "The pages of the last assembly have all been deleted: nothing was written."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    DataModHead->mdImages->Close();
+    DataModHead->mdImages->Open();
+    DataModHead->mdAssembly->Close();
+    DataModHead->mdAssembly->Open();
+    WV->SelectedIds.clear();
+    AddPages(2);
+    Assemble();
+    WV->OcrText = QStringList{"text"};
+    c.Prepare();
+    Dialogs.Messages.clear();
+    {
+      const QObject answers;  // an answer that no dialog took goes with it
+      WhenModal<TfrmSaveAs>([](TfrmSaveAs* d) { d->btnSaveOk->click(); }, &answers,
+                            TIfNoDialog::Ignore);
+      c.Run(WV);
+    }
+    EXPECT_EQ(Dialogs.Messages, QStringList{c.Message});
+    EXPECT_TRUE(FilesIn(Out).isEmpty()) << FilesIn(Out).join(", ").toStdString();
+    EXPECT_TRUE(HiddenFilesIn(Out).isEmpty());
+    EXPECT_TRUE(Dialogs.Opened.isEmpty());
+    EXPECT_EQ(WV->Params->Value("SaveCurNameFile"), "scan1");
+    EXPECT_FALSE(WV->ProgressBar->isVisible());
+  }
 }
 
 TEST_F(Save, ReadOnlyFolderGivesAnErrorAndKeepsTheOlderFiles) {

@@ -35,7 +35,9 @@ class TDataSet {
 
   // Suspends the display updates of the table's views while records are edited.
   void DisableControls() { ++FDisabled; }
-  void EnableControls() { if (FDisabled > 0) --FDisabled; }
+  void EnableControls() {
+    if (FDisabled > 0) --FDisabled;
+  }
   bool ControlsDisabled() const { return FDisabled > 0; }
 
  protected:
@@ -83,7 +85,8 @@ class TPageTable : public TDataSet {
   void Edit() {
     CheckActive();
     CheckBrowse();
-    if (FRecords.empty()) throw EDatabaseError(QString("%1: cannot edit an empty table").arg(FName));
+    if (FRecords.empty())
+      throw EDatabaseError(QString("%1: cannot edit an empty table").arg(FName));
     FBuffer = FRecords[FCursor];
     FState = dsEdit;
   }
@@ -104,7 +107,8 @@ class TPageTable : public TDataSet {
   void Delete() {
     CheckActive();
     CheckBrowse();
-    if (FRecords.empty()) throw EDatabaseError(QString("%1: cannot delete from an empty table").arg(FName));
+    if (FRecords.empty())
+      throw EDatabaseError(QString("%1: cannot delete from an empty table").arg(FName));
     FRecords.erase(FRecords.begin() + FCursor);
     Moved(FCursor >= static_cast<int>(FRecords.size()) ? static_cast<int>(FRecords.size()) - 1
                                                        : FCursor);
@@ -134,6 +138,25 @@ class TPageTable : public TDataSet {
  private:
   std::vector<R> FRecords;
   R FBuffer{};
+};
+
+// Puts a table back on the record it stood on when it goes out of scope, so that the page on
+// show keeps receiving its own frame and settings after a run has located the others.
+template <class Table>
+class TKeepCurrentRecord {
+ public:
+  explicit TKeepCurrentRecord(Table* table) : FTable(table) {
+    if (table->RecordCount() > 0) FId = table->Cur().id;
+  }
+  ~TKeepCurrentRecord() {
+    if (FId != 0 && FTable->State() == TDataSet::dsBrowse) FTable->LocateId(FId);
+  }
+  TKeepCurrentRecord(const TKeepCurrentRecord&) = delete;
+  TKeepCurrentRecord& operator=(const TKeepCurrentRecord&) = delete;
+
+ private:
+  Table* FTable;
+  int FId = 0;
 };
 
 // Says which table the views show; null while a bulk edit runs.

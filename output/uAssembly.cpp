@@ -84,6 +84,8 @@ class TAssemblyRun {
       ShowMessage(UiText("msgNoChoiceObject"));
       return false;
     }
+    // The run locates every ticked page; the page on show is current again when it ends.
+    const TKeepCurrentRecord<TImagesTable> keepPage(FPages);
     FWv->OcrTextOffset = 0;
     FWv->OutputExt.clear();
     EmptyResult();

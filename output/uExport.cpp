@@ -38,24 +38,6 @@ class TKeepOutputSettings {
   const TAssemblyParams FSaved;
 };
 
-// Puts mdImages back on the record it stood on, so that the page on show keeps receiving its
-// own frame and settings after the export has located the others.
-class TKeepCurrentPage {
- public:
-  explicit TKeepCurrentPage(TImagesTable* table) : FTable(table) {
-    if (table->RecordCount() > 0) FId = table->Cur().id;
-  }
-  ~TKeepCurrentPage() {
-    if (FId != 0 && FTable->State() == TDataSet::dsBrowse) FTable->LocateId(FId);
-  }
-  TKeepCurrentPage(const TKeepCurrentPage&) = delete;
-  TKeepCurrentPage& operator=(const TKeepCurrentPage&) = delete;
-
- private:
-  TImagesTable* FTable;
-  int32_t FId = 0;
-};
-
 // One document being written: a PDF of one picture a page, or an RTF text of one JPEG picture a
 // page, going to a temporary file beside its target until Commit.
 class TDocumentFile {
@@ -170,7 +152,7 @@ void ExportDocument(TmdSkaloWorkValue* wv) {
   TAssemblyParams& ap = *wv->AssemblyParams;
   TImagesTable* images = DataModHead->mdImages;
   const TKeepOutputSettings keepSettings(ap);
-  const TKeepCurrentPage keepPage(images);
+  const TKeepCurrentRecord<TImagesTable> keepPage(images);
   const TExportPixelMode mode = MapExportPixelMode(*wv);
   ap.bmp_pix = mode.Pix;
   ap.bmp_treshold = mode.Threshold;

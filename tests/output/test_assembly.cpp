@@ -326,6 +326,34 @@ TEST_F(AssemblyTest, NoTickedPageLeavesTheResultAsItWas) {
   ExpectTidy(1);
 }
 
+// The page on show stays the current record whatever the run located: a frame or a setting
+// edited in the viewer afterwards lands on that page, also when the run ended early.
+TEST_F(AssemblyTest, TheRunLeavesThePageOnShowCurrent) {
+  WritePage(Files + "a.png", FIF_PNG, 200, 100);
+  WritePage(Files + "b.png", FIF_PNG, 100, 200);
+  Open({"a.png", "b.png"});
+  for (const bool endsEarly : {false, true}) {
+    SCOPED_TRACE(endsEarly ? "ended early with nothing kept" : "whole run");
+    Gallery()->ListView1->setCurrentRow(0);
+    WaitForPreview();
+    ASSERT_EQ(DataModHead->mdImages->Cur().id, 1);
+    Gallery()->ListView1->SetChecked(0, false);
+    const QString moved = Files + "b.moved";
+    if (endsEarly) {
+      ASSERT_TRUE(QFile::rename(Files + "b.png", moved));
+    }
+    Edit();
+    if (endsEarly) {
+      ASSERT_TRUE(QFile::rename(moved, Files + "b.png"));
+    }
+    EXPECT_EQ(Dialogs.Messages.size() + Dialogs.Errors.size(), endsEarly ? 1 : 0);
+    Dialogs.Messages.clear();
+    Dialogs.Errors.clear();
+    EXPECT_EQ(DataModHead->mdImages->Cur().id, 1);
+    Gallery()->ListView1->SetChecked(0, true);
+  }
+}
+
 // The Hello/World example: the text form is Hello, LF, LF, World, LF, LF; page 1 covers 0..6,
 // page 2 starts at the break before World and covers 7 characters.
 TEST_F(AssemblyTest, RecognizeCollectsEachPagesTextWithItsPlace) {

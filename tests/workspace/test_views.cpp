@@ -703,3 +703,36 @@ TEST_F(PageViewTest, ResultViewTakesThePageFromItsFile) {
   a.ClearAssemblyView();
   EXPECT_EQ(QColor(a.Page.Part(QRect(10, 10, 1, 1)).pixel(0, 0)), QColor(Qt::white));
 }
+
+TEST_F(PageViewTest, BottomCornersPastTheClientAtTheEndOfTheScrollRangeCanBeGrabbed) {
+  // Scroll positions are whole millimetres: at 400 % the last position can leave the page's
+  // bottom (and the frame's bottom corners with their handles) up to 15 pixels below the client.
+  View.SetCropMode(true);
+  View.SetZoom(400);
+  View.Margin = 0;
+  View.CropRect = {0, 0, 0, 0};
+  View.FileName = Page;
+  View.SetImage(2480, 3507, 300);
+  int past = 0;
+  for (int height = 600; height < 700 && past < 4; ++height) {
+    View.resize(700, height);
+    QApplication::processEvents();
+    View.SetVScrollPos(100000);
+    past = View.LogicalToDevice(0, View.PageHeight).y() - (View.viewport()->height() - 1);
+  }
+  ASSERT_GE(past, 4);  // beyond the tolerance of 3 pixels
+  const int lastRow = View.viewport()->height() - 1, lastColumn = View.viewport()->width() - 1;
+  uint32_t code = 0;
+  View.SetHScrollPos(0);
+  EXPECT_EQ(View.HitTestObjects(View.LogicalToDevice(0, 0).x(), lastRow, code), 0);
+  EXPECT_EQ(code, HT_CORNER + 3);
+  View.SetHScrollPos(100000);
+  const QPoint end = View.LogicalToDevice(View.PageWidth, View.PageHeight);
+  EXPECT_EQ(View.HitTestObjects(std::min(end.x(), lastColumn), lastRow, code), 0);
+  EXPECT_EQ(code, HT_CORNER + 2);
+  // While the page can still be scrolled, nothing below the client is reached for.
+  View.SetHScrollPos(0);
+  View.SetVScrollPos(View.VScrollPos - 20);
+  View.HitTestObjects(View.LogicalToDevice(0, 0).x(), lastRow, code);
+  EXPECT_EQ(code, HT_EDGE + 0);
+}

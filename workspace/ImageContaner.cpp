@@ -67,6 +67,33 @@ void SampleRows(QImage& tile, const QImage& picture, const QRect& u,
   }
 }
 
+// An image of one bit or eight bits per pixel with a grey palette as 8-bit grey (Qt converts
+// them through 32 bits).
+QImage GreyOfIndexed(const QImage& image) {
+  QImage grey(image.size(), QImage::Format_Grayscale8);
+  const QList<QRgb> palette = image.colorTable();
+  uchar level[256];
+  for (int i = 0; i < 256; ++i) level[i] = uchar(i < palette.size() ? qRed(palette[i]) : 0);
+  const bool msbFirst = image.format() == QImage::Format_Mono;
+  std::array<std::array<uchar, 8>, 256> byteLevels{};
+  for (int v = 0; v < 256; ++v)
+    for (int k = 0; k < 8; ++k)
+      byteLevels[size_t(v)][size_t(k)] = level[(v >> (msbFirst ? 7 - k : k)) & 1];
+  for (int y = 0; y < image.height(); ++y) {
+    const uchar* s = image.constScanLine(y);
+    uchar* d = grey.scanLine(y);
+    if (image.depth() == 8) {
+      for (int x = 0; x < image.width(); ++x) d[x] = level[s[x]];
+      continue;
+    }
+    // Eight pixels a byte, looked up whole.
+    const int whole = image.width() / 8;
+    for (int b = 0; b < whole; ++b, d += 8) std::copy_n(byteLevels[s[b]].data(), 8, d);
+    for (int x = 8 * whole; x < image.width(); ++x) *d++ = byteLevels[s[x >> 3]][size_t(x & 7)];
+  }
+  return grey;
+}
+
 // Each target index's source index when source pixels are shown on target pixels (at least as
 // many): the source pixel under the target pixel's centre, a centre on the border between two
 // taking the first (as Qt's scaled drawing does).
@@ -124,12 +151,12 @@ bool TPagePicture::LoadSource(const QString& FileName, int32_t PageIndex) {
     case QImage::Format_BGR888:
     case QImage::Format_RGB32:
       break;
+    case QImage::Format_Grayscale8:
+      break;
     case QImage::Format_Mono:
     case QImage::Format_MonoLSB:
     case QImage::Format_Indexed8:
-    case QImage::Format_Grayscale8:
-      image = image.convertToFormat(image.allGray() ? QImage::Format_Grayscale8
-                                                    : QImage::Format_BGR888);
+      image = image.allGray() ? GreyOfIndexed(image) : image.convertToFormat(QImage::Format_BGR888);
       break;
     default:
       image = image.convertToFormat(QImage::Format_RGB32);

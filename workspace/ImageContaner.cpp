@@ -374,18 +374,20 @@ void TViewImageContaner::RefreshView() {
   }
   // Shading, then the watermark, then brightness and contrast on the watermarked frame: the
   // paint applies them in this order to the part it shows.
-  Look.Adjusted = true;
-  Look.Blank = false;
-  Look.X0 = x0;
-  Look.X1 = x1;
-  Look.Y0 = y0;
-  Look.Y1 = y1;
-  Look.White = ShowOnlyImage;
-  Look.Watermark = WatermarkOn;
-  Look.Transparency = Transparency;
-  Look.Contrast = Contrast;
-  Look.Brightness = Brightness;
-  Look.Mode = SplitMode;
+  Look = {.Adjusted = true,
+          .Blank = false,
+          .X0 = x0,
+          .X1 = x1,
+          .Y0 = y0,
+          .Y1 = y1,
+          .White = ShowOnlyImage,
+          .Watermark = WatermarkOn,
+          .Transparency = Transparency,
+          .Contrast = Contrast,
+          .Brightness = Brightness,
+          .Mode = SplitMode,
+          .Tile = Look.Tile,
+          .Sums = Look.Sums};
   if (WatermarkOn) {
     TDrawCurrentImage().DrawMarkTile(WatermarkWork, MarkSize, MarkColor, MarkKind, Zoom);
     Look.Tile = WatermarkWork;

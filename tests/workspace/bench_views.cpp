@@ -104,15 +104,15 @@ void Show(benchmark::State& state, int width, int height, long double zoom, bool
       view->CropRect = {10, 10, PixelsToMillimetres(width, 96) - 10,
                         PixelsToMillimetres(height, 96) - 10};
       view->PlaceCropCell();
-      QImage display = FullBitmapDisplay(*view, width, height, 96);
+      const QImage display = FullBitmapDisplay(*view, width, height, 96);
       benchmark::DoNotOptimize(FullBitmapClient(*view, display, QImage::Format_RGB32));
-      if (state.iterations() == 1) memory.Report(state);
+      memory.Report(state);  // while the display is held
     } else {
       view->SetImage(width, height, 96);
       Paint(*view);
+      memory.Report(state);
     }
   }
-  if (!full) memory.Report(state);
 }
 
 // Second argument: 0 a 24-bit page, 1 a 1-bit page (the usual 600-dpi scan of a document).
@@ -138,6 +138,9 @@ void MainViewer4960At400Again(benchmark::State& state) {
     view->SetImage(4960, 7016, 96);
     Paint(*view);
   }
+}
+void MainViewer2480At400(benchmark::State& state) {
+  Show(state, 2480, 3508, 400, state.range(0) != 0);
 }
 void MainViewer2480At100(benchmark::State& state) {
   Show(state, 2480, 3508, 100, state.range(0) != 0);
@@ -219,6 +222,8 @@ BENCHMARK(DialogBrightnessStep)->Arg(0)->Iterations(40)->Unit(benchmark::kMillis
 BENCHMARK(DialogBrightnessStep)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(DialogDragOfTwentySteps)->Arg(0)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(DialogDragOfTwentySteps)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MainViewer2480At400)->Arg(0)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(MainViewer2480At400)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(MainViewer2480At100)->Arg(0)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(MainViewer2480At100)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -240,11 +240,12 @@ TChannelSums TPagePicture::Sums(const QRect& Rect) const {
     if (down[size_t(y)] == 0) continue;
     const uchar* p = Picture.constScanLine(y) + bpp * first;
     uint64_t row[3] = {0, 0, 0};
-    for (int32_t x = first; x <= last; ++x, p += bpp) {
-      const uint32_t n = across[size_t(x)];
-      row[0] += n * p[0];
-      row[1] += n * p[bpp == 1 ? 0 : 1];
-      row[2] += n * p[bpp == 1 ? 0 : 2];
+    if (bpp == 1) {  // grey: one sum for the three channels
+      for (int32_t x = first; x <= last; ++x) row[0] += uint64_t(across[size_t(x)]) * *p++;
+      row[1] = row[2] = row[0];
+    } else {
+      for (int32_t x = first; x <= last; ++x, p += bpp)
+        for (int c = 0; c < 3; ++c) row[c] += uint64_t(across[size_t(x)]) * p[c];
     }
     for (int c = 0; c < 3; ++c) sums[size_t(c)] += row[c] * down[size_t(y)];
   }

@@ -26,12 +26,12 @@ class TImageCell : public TRectVisualObject {
 
 // The page a view shows: a picture of the page at the zoom it was drawn for (the display,
 // Width x Height pixels, turned by quarter turns), of which only the parts asked for are made.
-// The page is held at most at its own pixel size: a page smaller than the display is kept as it
-// is and enlarged part by part (nearest pixel: display pixel x shows the image pixel under its
-// centre, floor((x + 1/2) x image width / display width), the lower one on a tie; the same on
-// rows); a page that the display
-// shows smaller is kept area-averaged to the display's size. The decoded page is kept for the
-// next Load of the same unchanged file and page, in the format it is drawn from.
+// The page is held at most at its own pixel size. A page that the display enlarges is kept as
+// it is and enlarged part by part, each display pixel showing the image pixel under its centre
+// (display pixel x shows image pixel floor((x + 1/2) x image width / display width), the lower
+// one on a tie; rows alike). A page that the display shows smaller is kept area-averaged to the
+// display's size. The decoded page is kept for the next Load of the same unchanged file and
+// page, in the format it is drawn from (8-bit grey, 24 or 32 bits).
 class TPagePicture {
  public:
   // A white display of Width x Height pixels.

@@ -57,6 +57,19 @@ void MakeBgr888(QImage& image) {
   if (image.format() != QImage::Format_BGR888) image = image.convertToFormat(QImage::Format_BGR888);
 }
 
+// Bitmaps that are neither 24 nor 32 bits become 24-bit (premultiplied ones 32-bit).
+void MakeAdjustable(QImage& image) {
+  if (BytesPerPixel(image) != 0) return;
+  if (image.format() == QImage::Format_ARGB32_Premultiplied)
+    image = image.convertToFormat(QImage::Format_ARGB32);
+  else
+    MakeBgr888(image);
+}
+
+TPagePart WholePage(const QImage& image) {
+  return {0, 0, image.width(), image.height()};
+}
+
 // trunc(d x f) with f = Contrast / 10 + 1 (Contrast > 0) or 1 - sqrt(-Contrast) / 10: exact
 // wherever f is rational, so that products that land on a whole number are not cut one short.
 int Contrasted(int d, int contrast) {
@@ -159,31 +172,31 @@ bool TDrawCurrentImage::CanLoad(const QString& FileName) const {
   return DecodePageFile(FileName, 0, true).Decoded();
 }
 
-void TDrawCurrentImage::RenderFileToBitmap(TImageFileInfo& Info, int32_t Width, int32_t Height,
-                                           QImage& Target, const QString& FileName,
-                                           int32_t PageIndex) const {
-  if (!IsSupportedImage(FileName)) {
-    Info.Loaded = false;
-    return;
-  }
-  RenderPageToBitmap(Info, Width, Height, Target, DecodePageFile(FileName, PageIndex));
-}
-
-void TDrawCurrentImage::RenderPageToBitmap(TImageFileInfo& Info, int32_t Width, int32_t Height,
-                                           QImage& Target, const TDecodedPage& Page) {
-  if (!Page.Decoded() || !IsPageImageType(Page.Format)) {
-    Info.Loaded = false;
-    return;
-  }
+QImage PageImage(TImageFileInfo& Info, const TDecodedPage& Page) {
+  Info.Loaded = false;
+  if (!Page.Decoded() || !IsPageImageType(Page.Format)) return QImage();
   Info.Width = Page.Width;
   Info.Height = Page.Height;
   Info.Dpi = Page.Dpi;
   Info.Loaded = true;
   QImage image = FreeImageToQImage(Page.Bitmap());
-  if (image.isNull() || Target.isNull() || Width <= 0 || Height <= 0) return;
   // An opaque draw: a page with transparency comes from the decoder flattened onto white, and
   // the fourth byte of a 32-bit BMP is no alpha channel.
   if (image.format() == QImage::Format_ARGB32) image.reinterpretAsFormat(QImage::Format_RGB32);
+  return image;
+}
+
+QImage DecodePageImage(TImageFileInfo& Info, const QString& FileName, int32_t PageIndex) {
+  Info.Loaded = false;
+  if (!IsPageImageType(FileTypeByContent(FileName))) return QImage();
+  return PageImage(Info, DecodePageFile(FileName, PageIndex));
+}
+
+void TDrawCurrentImage::RenderFileToBitmap(TImageFileInfo& Info, int32_t Width, int32_t Height,
+                                           QImage& Target, const QString& FileName,
+                                           int32_t PageIndex) const {
+  const QImage image = DecodePageImage(Info, FileName, PageIndex);
+  if (image.isNull() || Target.isNull() || Width <= 0 || Height <= 0) return;
   if (Target.format() == QImage::Format_Indexed8 || Target.format() == QImage::Format_Mono ||
       Target.format() == QImage::Format_MonoLSB)
     Target = Target.convertToFormat(QImage::Format_RGB32);
@@ -242,8 +255,13 @@ void TDrawCurrentImage::CropBitmap(QImage& Bitmap, int32_t X0, int32_t X1, int32
 
 void TDrawCurrentImage::ShadeOutside(QImage& Bitmap, int32_t X0, int32_t X1, int32_t Y0, int32_t Y1,
                                      bool White) const {
-  const int w = Bitmap.width(), h = Bitmap.height();
-  if (w == 0 || h == 0) return;
+  ShadeOutsidePart(Bitmap, WholePage(Bitmap), X0, X1, Y0, Y1, White);
+}
+
+void ShadeOutsidePart(QImage& Bitmap, const TPagePart& Part, int32_t X0, int32_t X1, int32_t Y0,
+                      int32_t Y1, bool White) {
+  const int w = Part.Width, h = Part.Height;
+  if (w == 0 || h == 0 || Bitmap.isNull()) return;
   // Only X1 and Y1 are limited; the frame's right and bottom edges are inclusive here: the last
   // column and row kept are X1 - 1 and Y1 - 2. An empty frame, or one off the page, keeps
   // nothing; a frame reaching past the left or top edge keeps column 0 or row 0.
@@ -251,28 +269,32 @@ void TDrawCurrentImage::ShadeOutside(QImage& Bitmap, int32_t X0, int32_t X1, int
   Y1 = std::min(Y1, h - 1);
   MakeBgr888(Bitmap);
   const std::vector<uchar>& grey = ShadeTable();
-  auto shade = [&](uchar* p, int from, int to) {  // columns from..to - 1 of one row
-    from = std::clamp(from, 0, w);
-    to = std::clamp(to, 0, w);
+  const int partRight = Part.Left + Bitmap.width();
+  auto shade = [&](uchar* p, int from, int to) {  // page columns from..to - 1 of one row
+    from = std::max(std::clamp(from, 0, w), Part.Left);
+    to = std::min(std::clamp(to, 0, w), partRight);
     if (from >= to) return;
+    uchar* const first = p + 3 * (from - Part.Left);
+    uchar* const end = p + 3 * (to - Part.Left);
     if (White) {
-      std::fill(p + 3 * from, p + 3 * to, kWhite);
+      std::fill(first, end, kWhite);
       return;
     }
-    for (uchar *q = p + 3 * from, *end = p + 3 * to; q < end; q += 3)
+    for (uchar* q = first; q < end; q += 3)
       q[0] = q[1] = q[2] = grey[size_t(30 * q[0] + 59 * q[1] + 11 * q[2])];
   };
   // Computed in 64 bits: X0 + 1 and Y1 - 1 of extreme frames stay exact.
   const int64_t left = int64_t(X0) + 1, bottom = int64_t(Y1) - 1;
-  for (int y = 0; y < h; ++y) {
-    uchar* row = Bitmap.scanLine(y);
+  for (int row = 0; row < Bitmap.height(); ++row) {
+    const int y = Part.Top + row;
+    uchar* line = Bitmap.scanLine(row);
     if (y < Y0 || y >= bottom) {
-      shade(row, 0, w);
+      shade(line, 0, w);
     } else {
       // Where the two parts meet (X1 <= X0 + 1) each pixel is shaded once.
       const int end = int(std::clamp<int64_t>(left, 0, w));
-      shade(row, 0, end);
-      shade(row, std::max(X1, end), w);
+      shade(line, 0, end);
+      shade(line, std::max(X1, end), w);
     }
   }
 }
@@ -343,26 +365,43 @@ void TDrawCurrentImage::DrawWatermark(QImage& Page, QImage& Work, int32_t X0, in
   ClampSpan(X0, X1, Page.width());
   ClampSpan(Y0, Y1, Page.height());
   if (X1 <= X0 || Y1 <= Y0) return;
-  QImage tile;
-  DrawMarkTile(tile, Size, Colour, Kind, Zoom);
-  Work = tile;
-  MakeBgr888(Page);
+  DrawMarkTile(Work, Size, Colour, Kind, Zoom);
+  DrawWatermarkPart(Page, WholePage(Page), Work, X0, X1, Y0, Y1, Transparency);
+}
+
+std::array<int, 3> WatermarkBlend(const uchar* Pixel, const uchar* Mark, uint8_t Transparency) {
+  std::array<int, 3> c{};
+  for (int k = 0; k < 3; ++k)
+    c[size_t(k)] = Mark[k] + ((int(Transparency) * (Pixel[k] - Mark[k])) >> 8);
+  return c;
+}
+
+void DrawWatermarkPart(QImage& Bitmap, const TPagePart& Part, const QImage& Tile, int32_t X0,
+                       int32_t X1, int32_t Y0, int32_t Y1, uint8_t Transparency) {
+  ClampSpan(X0, X1, Part.Width);
+  ClampSpan(Y0, Y1, Part.Height);
+  if (X1 <= X0 || Y1 <= Y0 || Bitmap.isNull()) return;
+  MakeBgr888(Bitmap);
   // The pattern fills the frame but for a white border of 3 pixels and repeats the tile from the
   // frame's top-left corner; white pattern pixels are left out of the blend, so only the lines
   // reach the page. The frame's last column and row take part only when it is wider and higher
   // than one pixel.
-  const int bw = X1 - X0, bh = Y1 - Y0, e = tile.width();
+  const int bw = X1 - X0, bh = Y1 - Y0, e = Tile.width();
   if (e == 0 || bw <= 1 || bh <= 1) return;
-  std::vector<int> tileColumn;
-  for (int bx = 3; bx < bw - 3; ++bx) tileColumn.push_back(3 * (bx % e));
+  const QImage& tile = Tile;  // 24-bit, as the bitmap now is
+  // The frame columns and rows (from the frame's corner) that lie in the part.
+  const int bx0 = std::max(3, Part.Left - X0),
+            bx1 = std::min(bw - 3, Part.Left + Bitmap.width() - X0);
+  const int by0 = std::max(3, Part.Top - Y0),
+            by1 = std::min(bh - 3, Part.Top + Bitmap.height() - Y0);
   const std::array<int, 511> table = WeightTable(Transparency);
-  for (int by = 3; by < bh - 3; ++by) {
+  for (int by = by0; by < by1; ++by) {
     const uchar* t = tile.constScanLine(by % e);
-    uchar* d = Page.scanLine(Y0 + by) + 3 * (X0 + 3);
-    for (const int offset : tileColumn) {
-      const uchar* s = t + offset;
+    uchar* d = Bitmap.scanLine(Y0 + by - Part.Top) + 3 * (X0 + bx0 - Part.Left);
+    for (int bx = bx0, column = bx0 % e; bx < bx1; ++bx, d += 3) {
+      const uchar* s = t + 3 * column;
       if (!(s[0] == kWhite && s[1] == kWhite && s[2] == kWhite)) BlendPixel(d, s, table.data());
-      d += 3;
+      if (++column == e) column = 0;
     }
   }
 }
@@ -374,16 +413,10 @@ void TDrawCurrentImage::BrightnessContrast(QImage& Bitmap, int32_t X0, int32_t X
   ClampSpan(X0, X1, Bitmap.width());
   ClampSpan(Y0, Y1, Bitmap.height());
   if (X1 <= X0 || Y1 <= Y0) return;
-  if (BytesPerPixel(Bitmap) == 0) {
-    if (Bitmap.format() == QImage::Format_ARGB32_Premultiplied)
-      Bitmap = Bitmap.convertToFormat(QImage::Format_ARGB32);
-    else
-      MakeBgr888(Bitmap);
-  }
+  MakeAdjustable(Bitmap);
   const int bpp = BytesPerPixel(Bitmap);
-
-  // The pivot: each channel's mean over the whole frame, truncated.
-  uint64_t sum[3] = {0, 0, 0};
+  // The pivot: each channel's mean over the whole frame.
+  TChannelSums sum{0, 0, 0};
   for (int y = Y0; y < Y1; ++y) {
     const uchar* p = Bitmap.constScanLine(y) + bpp * X0;
     uint32_t rowSum[3] = {0, 0, 0};
@@ -392,14 +425,27 @@ void TDrawCurrentImage::BrightnessContrast(QImage& Bitmap, int32_t X0, int32_t X
       rowSum[1] += p[1];
       rowSum[2] += p[2];
     }
-    for (int c = 0; c < 3; ++c) sum[c] += rowSum[c];
+    for (int c = 0; c < 3; ++c) sum[size_t(c)] += rowSum[c];
   }
+  BrightnessContrastPart(Bitmap, WholePage(Bitmap), X0, X1, Y0, Y1, Contrast, Brightness, Mode,
+                         sum);
+}
+
+void BrightnessContrastPart(QImage& Bitmap, const TPagePart& Part, int32_t X0, int32_t X1,
+                            int32_t Y0, int32_t Y1, int32_t Contrast, int32_t Brightness,
+                            uint8_t Mode, const TChannelSums& Sums) {
+  if ((Contrast == 0 && Brightness == 0) || Mode < 2 || Mode > 4) return;
+  ClampSpan(X0, X1, Part.Width);
+  ClampSpan(Y0, Y1, Part.Height);
+  if (X1 <= X0 || Y1 <= Y0 || Bitmap.isNull()) return;
+  MakeAdjustable(Bitmap);
+  const int bpp = BytesPerPixel(Bitmap);
   const uint64_t count = uint64_t(X1 - X0) * uint64_t(Y1 - Y0);
 
-  // One table per channel: contrast around the mean, limited, then brightness.
+  // One table per channel: contrast around the mean (truncated), limited, then brightness.
   uchar table[3][256];
   for (int c = 0; c < 3; ++c) {
-    const int mean = int(sum[c] / count);
+    const int mean = int(Sums[size_t(c)] / count);
     for (int v = 0; v < 256; ++v) {
       const int contrasted = std::clamp(Contrasted(v - mean, Contrast) + mean, 0, 255);
       table[c][v] = uchar(std::clamp(contrasted + Brightness, 0, 255));
@@ -410,7 +456,13 @@ void TDrawCurrentImage::BrightnessContrast(QImage& Bitmap, int32_t X0, int32_t X
   int from = X0, to = X1;  // columns processed, to exclusive
   if (Mode == 2) from = X0 + half;
   if (Mode == 3) to = X0 + half + 1;
-  for (int y = Y0; y < Y1; ++y) {
+  // ... of those, the ones in the part, counted from the part's corner.
+  from = std::max(from, Part.Left) - Part.Left;
+  to = std::min(to, Part.Left + Bitmap.width()) - Part.Left;
+  const int rowFrom = std::max(Y0, Part.Top) - Part.Top;
+  const int rowTo = std::min(Y1, Part.Top + Bitmap.height()) - Part.Top;
+  if (from >= to) return;
+  for (int y = rowFrom; y < rowTo; ++y) {
     uchar* p = Bitmap.scanLine(y) + bpp * from;
     if (bpp == 3) {
       for (uchar* end = p + 3 * (to - from); p < end; p += 3) {

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <array>
 #include <cstdint>
 
 #include "uMMPoint.h"
@@ -162,13 +163,42 @@ class TDrawCurrentImage final : public IDrawCurrentImage {
                        const QString& PageNumberName, int32_t PageNumber) const override;
   bool IsSupportedImage(const QString& FileName) const override;
 
-  // RenderFileToBitmap and GetImageSizeMM on a page decoded already, for callers that ask more
-  // than one thing of a file and decode it once. A page not decoded (or of a type that is no
-  // page image) gives Loaded = False and leaves Target, or Size, untouched.
-  static void RenderPageToBitmap(TImageFileInfo& Info, int32_t Width, int32_t Height,
-                                 QImage& Target, const TDecodedPage& Page);
+  // GetImageSizeMM on a page decoded already, for callers that ask more than one thing of a
+  // file and decode it once. A page not decoded leaves Size untouched.
   static void PageSizeMM(TMMPoint& Size, const TDecodedPage& Page);
 };
+
+// A part of a page bitmap: the bitmap's pixel (0, 0) is the page's pixel (Left, Top), and the
+// page is Width x Height pixels. The page views make and adjust only the part they show; each
+// operation below gives the part exactly the pixels that the operation of the same name gives
+// the whole page (frames clamped to the page, not to the part).
+struct TPagePart {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Width = 0;
+  int32_t Height = 0;
+};
+// The sums of the three colour channels (blue, green, red) over a rectangle.
+using TChannelSums = std::array<uint64_t, 3>;
+
+void ShadeOutsidePart(QImage& Bitmap, const TPagePart& Part, int32_t X0, int32_t X1, int32_t Y0,
+                      int32_t Y1, bool White);
+// Tile is the watermark tile of DrawMarkTile.
+void DrawWatermarkPart(QImage& Bitmap, const TPagePart& Part, const QImage& Tile, int32_t X0,
+                       int32_t X1, int32_t Y0, int32_t Y1, uint8_t Transparency);
+// Sums are the channel sums of the whole page's frame (clamped to the page), whose truncated
+// means are the pivot of the contrast.
+void BrightnessContrastPart(QImage& Bitmap, const TPagePart& Part, int32_t X0, int32_t X1,
+                            int32_t Y0, int32_t Y1, int32_t Contrast, int32_t Brightness,
+                            uint8_t Mode, const TChannelSums& Sums);
+// The colour channels of a 24-bit pixel (blue, green, red) after the watermark's blend with the
+// tile pixel Mark (24-bit) at Transparency, as DrawWatermark blends them.
+std::array<int, 3> WatermarkBlend(const uchar* Pixel, const uchar* Mark, uint8_t Transparency);
+// Decodes page PageIndex of a page file as RenderFileToBitmap does (Info likewise) into an
+// opaque image of the decoded format (an alpha channel does not count); null when not loaded.
+QImage DecodePageImage(TImageFileInfo& Info, const QString& FileName, int32_t PageIndex);
+// The same for a page decoded already.
+QImage PageImage(TImageFileInfo& Info, const TDecodedPage& Page);
 
 // The numbers of ResizeForOutput, for callers that lay out result pages.
 struct TOutputSize {

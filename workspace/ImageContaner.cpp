@@ -1,8 +1,11 @@
 #include "ImageContaner.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -18,13 +21,238 @@ void SetViewPen(QPainter& painter) {
   painter.setBrush(Qt::NoBrush);  // brush $F8EDE2, style clear
 }
 
-QImage WhiteBitmap(int32_t width, int32_t height) {
-  QImage image(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+QImage WhitePart(const QSize& size) {
+  QImage image(size, QImage::Format_BGR888);
   image.fill(Qt::white);
   return image;
 }
 
+// The part of a display placed at Origin that lies in the client, in display pixels.
+QRect ShownPart(const QPoint& Origin, const QSize& Size, const QRect& Client) {
+  return (QRect(Origin, Size) & Client).translated(-Origin);
+}
+
+void AddSums(TChannelSums& sums, const QImage& part) {  // part: 24-bit
+  for (int y = 0; y < part.height(); ++y) {
+    const uchar* p = part.constScanLine(y);
+    uint32_t row[3] = {0, 0, 0};
+    for (int x = 0; x < part.width(); ++x, p += 3)
+      for (int c = 0; c < 3; ++c) row[c] += p[c];
+    for (int c = 0; c < 3; ++c) sums[size_t(c)] += row[c];
+  }
+}
+
+// Display pixels of the rows (or columns) of a part taken from the picture's.
+template <int Bpp>
+void SampleRows(QImage& tile, const QImage& picture, const QRect& u,
+                const std::vector<int32_t>& columns, const std::vector<int32_t>& rows) {
+  const int32_t* column = columns.data() + u.left();
+  for (int y = 0; y < u.height(); ++y) {
+    uchar* d = tile.scanLine(y);
+    const int32_t row = rows[size_t(u.top() + y)];
+    if (y > 0 && row == rows[size_t(u.top() + y - 1)]) {  // an enlarged row repeats
+      std::copy_n(tile.constScanLine(y - 1), 3 * u.width(), d);
+      continue;
+    }
+    const uchar* src = picture.constScanLine(row);
+    for (int x = 0; x < u.width(); ++x, d += 3) {
+      const uchar* s = src + Bpp * column[x];
+      if constexpr (Bpp == 1) {
+        d[0] = d[1] = d[2] = s[0];
+      } else {
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+      }
+    }
+  }
+}
+
+// An image of one bit or eight bits per pixel with a grey palette as 8-bit grey (Qt converts
+// them through 32 bits).
+QImage GreyOfIndexed(const QImage& image) {
+  QImage grey(image.size(), QImage::Format_Grayscale8);
+  const QList<QRgb> palette = image.colorTable();
+  uchar level[256];
+  for (int i = 0; i < 256; ++i) level[i] = uchar(i < palette.size() ? qRed(palette[i]) : 0);
+  const bool msbFirst = image.format() == QImage::Format_Mono;
+  std::array<std::array<uchar, 8>, 256> byteLevels{};
+  for (int v = 0; v < 256; ++v)
+    for (int k = 0; k < 8; ++k)
+      byteLevels[size_t(v)][size_t(k)] = level[(v >> (msbFirst ? 7 - k : k)) & 1];
+  for (int y = 0; y < image.height(); ++y) {
+    const uchar* s = image.constScanLine(y);
+    uchar* d = grey.scanLine(y);
+    if (image.depth() == 8) {
+      for (int x = 0; x < image.width(); ++x) d[x] = level[s[x]];
+      continue;
+    }
+    // Eight pixels a byte, looked up whole.
+    const int whole = image.width() / 8;
+    for (int b = 0; b < whole; ++b, d += 8) std::copy_n(byteLevels[s[b]].data(), 8, d);
+    for (int x = 8 * whole; x < image.width(); ++x) *d++ = byteLevels[s[x >> 3]][size_t(x & 7)];
+  }
+  return grey;
+}
+
+// Each target index's source index when source pixels are shown on target pixels (at least as
+// many): the source pixel under the target pixel's centre, a centre on the border between two
+// taking the first (as Qt's scaled drawing does).
+std::vector<int32_t> SourceIndexes(int32_t target, int32_t source) {
+  std::vector<int32_t> index(size_t(std::max(target, 0)));
+  for (int32_t i = 0; i < target; ++i)
+    index[size_t(i)] = int32_t(((2 * int64_t(i) + 1) * source - 1) / (2 * int64_t(target)));
+  return index;
+}
+
 }  // namespace
+
+// ---- TPagePicture -----------------------------------------------------------------------------
+
+void TPagePicture::SetWhite(int32_t AWidth, int32_t AHeight) {
+  Picture = QImage();
+  Columns.clear();
+  Rows.clear();
+  Width = std::max(AWidth, 0);
+  Height = std::max(AHeight, 0);
+  Turns = 0;
+  ++FGeneration;
+}
+
+void TPagePicture::Load(const QString& FileName, int32_t PageIndex, int32_t AWidth, int32_t AHeight,
+                        const TDecodedPage* Decoded) {
+  SetWhite(AWidth, AHeight);
+  if (Width == 0 || Height == 0 || !LoadSource(FileName, PageIndex, Decoded)) return;
+  if (Width < Source.width() || Height < Source.height()) {
+    // A page shown smaller than its image is area-averaged, so that thin strokes of printed
+    // text are not dropped between sampled pixels; Qt scales 32-bit pixels fastest.
+    Picture = Source.convertToFormat(QImage::Format_RGB32)
+                  .scaled(Width, Height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  } else {
+    Picture = Source;
+  }
+  Columns = SourceIndexes(Width, Picture.width());
+  Rows = SourceIndexes(Height, Picture.height());
+}
+
+bool TPagePicture::LoadSource(const QString& FileName, int32_t PageIndex,
+                              const TDecodedPage* Decoded) {
+  const QFileInfo file(FileName);
+  const QDateTime modified = file.lastModified();
+  const qint64 bytes = file.size();
+  if (!Source.isNull() && FileName == SourceFile && PageIndex == SourcePage &&
+      modified == SourceModified && bytes == SourceBytes)
+    return true;
+  Source = QImage();  // one page at a time
+  SourceFile.clear();
+  TImageFileInfo info;
+  QImage image = Decoded ? PageImage(info, *Decoded) : DecodePageImage(info, FileName, PageIndex);
+  if (image.isNull()) return false;
+  // Drawn from 8-bit grey, 24-bit or 32-bit pixels.
+  switch (image.format()) {
+    case QImage::Format_BGR888:
+    case QImage::Format_RGB32:
+      break;
+    case QImage::Format_Grayscale8:
+      break;
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+      image = image.allGray() ? GreyOfIndexed(image) : image.convertToFormat(QImage::Format_BGR888);
+      break;
+    default:
+      image = image.convertToFormat(QImage::Format_RGB32);
+  }
+  Source = std::move(image);
+  SourceFile = FileName;
+  SourcePage = PageIndex;
+  SourceModified = modified;
+  SourceBytes = bytes;
+  return true;
+}
+
+void TPagePicture::Turn(int32_t Angle) {
+  const int32_t quarter = (Angle / 90) % 4;
+  if (quarter == 0) return;
+  Turns = (Turns + quarter + 4) % 4;
+  ++FGeneration;
+}
+
+QSize TPagePicture::Size() const {
+  return Turns % 2 == 0 ? QSize(Width, Height) : QSize(Height, Width);
+}
+
+QRect TPagePicture::Unturned(const QRect& Rect) const {
+  QRect r = Rect;
+  QSize size = Size();  // of the display that r lies in
+  for (int32_t k = 0; k < Turns; ++k) {
+    // A counter-clockwise turn took pixel (x, y) of a display w pixels wide to (y, w - 1 - x);
+    // the turned display is w pixels high.
+    const int32_t w = size.height();
+    r = QRect(QPoint(w - 1 - r.bottom(), r.left()), QPoint(w - 1 - r.top(), r.right()));
+    size.transpose();
+  }
+  return r;
+}
+
+QImage TPagePicture::Part(const QRect& Rect) const {
+  if (Rect.isEmpty()) return QImage();
+  const QRect u = Unturned(Rect);
+  QImage tile(u.size(), QImage::Format_BGR888);
+  switch (Picture.isNull() ? 0 : Picture.depth()) {
+    case 8:
+      SampleRows<1>(tile, Picture, u, Columns, Rows);
+      break;
+    case 24:
+      SampleRows<3>(tile, Picture, u, Columns, Rows);
+      break;
+    case 32:
+      SampleRows<4>(tile, Picture, u, Columns, Rows);
+      break;
+    default:
+      tile.fill(Qt::white);
+  }
+  TDrawCurrentImage().RotateBitmap(tile, 90 * Turns);
+  return tile;
+}
+
+std::array<uchar, 3> TPagePicture::Pixel(int32_t X, int32_t Y) const {
+  const QPoint u = Unturned(QRect(X, Y, 1, 1)).topLeft();
+  if (Picture.isNull()) return {255, 255, 255};
+  const int bpp = Picture.depth() / 8;
+  const uchar* s = Picture.constScanLine(Rows[size_t(u.y())]) + bpp * Columns[size_t(u.x())];
+  return bpp == 1 ? std::array<uchar, 3>{s[0], s[0], s[0]} : std::array<uchar, 3>{s[0], s[1], s[2]};
+}
+
+TChannelSums TPagePicture::Sums(const QRect& Rect) const {
+  TChannelSums sums{0, 0, 0};
+  if (Rect.isEmpty()) return sums;
+  const QRect u = Unturned(Rect);
+  if (Picture.isNull()) {
+    sums.fill(uint64_t(255) * uint64_t(u.width()) * uint64_t(u.height()));
+    return sums;
+  }
+  // Each picture pixel counts as often as the display shows it.
+  std::vector<uint32_t> across(size_t(Picture.width())), down(size_t(Picture.height()));
+  for (int x = u.left(); x <= u.right(); ++x) ++across[size_t(Columns[size_t(x)])];
+  for (int y = u.top(); y <= u.bottom(); ++y) ++down[size_t(Rows[size_t(y)])];
+  const int bpp = Picture.depth() / 8;
+  const int32_t first = Columns[size_t(u.left())], last = Columns[size_t(u.right())];
+  for (int32_t y = Rows[size_t(u.top())]; y <= Rows[size_t(u.bottom())]; ++y) {
+    if (down[size_t(y)] == 0) continue;
+    const uchar* p = Picture.constScanLine(y) + bpp * first;
+    uint64_t row[3] = {0, 0, 0};
+    if (bpp == 1) {  // grey: one sum for the three channels
+      for (int32_t x = first; x <= last; ++x) row[0] += uint64_t(across[size_t(x)]) * *p++;
+      row[1] = row[2] = row[0];
+    } else {
+      for (int32_t x = first; x <= last; ++x, p += bpp)
+        for (int c = 0; c < 3; ++c) row[c] += uint64_t(across[size_t(x)]) * p[c];
+    }
+    for (int c = 0; c < 3; ++c) sums[size_t(c)] += row[c] * down[size_t(y)];
+  }
+  return sums;
+}
 
 // ---- TImageCell -------------------------------------------------------------------------------
 
@@ -44,8 +272,7 @@ TViewImageContaner::TViewImageContaner(QWidget* owner) : TVisualContainer(owner)
   CellWidthMM = PageWidth - Margin;
   CellHeightMM = PageHeight - Margin;
   ShowHandles = true;
-  DisplayBitmap = WhiteBitmap(MMToPixels(210), MMToPixels(297));
-  SourceBitmap = DisplayBitmap;
+  Page.SetWhite(MMToPixels(210), MMToPixels(297));
   UpdateScrollBars();
   AddObject(VisualObjectClass<TImageCell>());
 }
@@ -62,15 +289,12 @@ void TViewImageContaner::SetImage(int32_t Width, int32_t Height, int32_t Dpi) {
   SetPageHeight(h);
   ImageWidthMM = w;
   ImageHeightMM = h;
-  DisplayBitmap = WhiteBitmap(MMToPixels(PageWidth), MMToPixels(PageHeight));
-  TImageFileInfo info;
-  TDrawCurrentImage().RenderFileToBitmap(info, DisplayBitmap.width(), DisplayBitmap.height(),
-                                         DisplayBitmap, FileName, PageIndex);
-  SourceBitmap = DisplayBitmap;
+  Page.Load(FileName, PageIndex, MMToPixels(PageWidth), MMToPixels(PageHeight));
+  Look = TLook();
   CellWidthMM = PageWidth - Margin;
   CellHeightMM = PageHeight - Margin;
   if (CropRect.X1 == 0 && CropRect.Y1 == 0)
-    CropRect = {0, 0, PixelsToMM(DisplayBitmap.width()), PixelsToMM(DisplayBitmap.height())};
+    CropRect = {0, 0, PixelsToMM(DisplaySize().width()), PixelsToMM(DisplaySize().height())};
   PlaceCropCell();
   RotateView(Rotation);
   SetCropMode(true);
@@ -91,7 +315,7 @@ void TViewImageContaner::PlaceCropCell() {
 }
 
 void TViewImageContaner::RotateView(int32_t Angle) {
-  TDrawCurrentImage().RotateBitmap(SourceBitmap, Angle);
+  Page.Turn(Angle);
   if (Angle == 90 || Angle == 270) std::swap(ImageWidthMM, ImageHeightMM);
   SetPageWidth(ImageWidthMM);
   SetPageHeight(ImageHeightMM);
@@ -118,7 +342,7 @@ void TViewImageContaner::RotateCropFrame(int32_t Angle) {
 }
 
 void TViewImageContaner::RotateLeft() {
-  TDrawCurrentImage().RotateBitmap(SourceBitmap, 90);
+  Page.Turn(90);
   RotateCropFrame(90);
   std::swap(ImageWidthMM, ImageHeightMM);
   SetPageWidth(ImageWidthMM);
@@ -127,7 +351,7 @@ void TViewImageContaner::RotateLeft() {
 }
 
 void TViewImageContaner::RotateRight() {
-  TDrawCurrentImage().RotateBitmap(SourceBitmap, 270);
+  Page.Turn(270);
   RotateCropFrame(270);
   std::swap(ImageWidthMM, ImageHeightMM);
   SetPageWidth(ImageWidthMM);
@@ -136,7 +360,6 @@ void TViewImageContaner::RotateRight() {
 }
 
 void TViewImageContaner::RefreshView() {
-  DisplayBitmap = SourceBitmap;
   int32_t x0, x1, y0, y1;
   if (CurrentObject) {
     TMMPoint c0, c1, c2;
@@ -152,12 +375,113 @@ void TViewImageContaner::RefreshView() {
     x1 = MMToPixels(PageWidth);
     y1 = MMToPixels(PageHeight);
   }
-  const TDrawCurrentImage draw;
-  draw.ShadeOutside(DisplayBitmap, x0, x1, y0, y1, ShowOnlyImage);
-  draw.DrawWatermark(DisplayBitmap, WatermarkWork, x0, x1, y0, y1, Zoom, MarkSize, MarkColor,
-                     MarkKind, WatermarkOn, Transparency);
-  draw.BrightnessContrast(DisplayBitmap, x0, x1, y0, y1, Contrast, Brightness, SplitMode);
+  // Shading, then the watermark, then brightness and contrast on the watermarked frame: the
+  // paint applies them in this order to the part it shows.
+  Look = {.Adjusted = true,
+          .Blank = false,
+          .X0 = x0,
+          .X1 = x1,
+          .Y0 = y0,
+          .Y1 = y1,
+          .White = ShowOnlyImage,
+          .Watermark = WatermarkOn,
+          .Transparency = Transparency,
+          .Contrast = Contrast,
+          .Brightness = Brightness,
+          .Mode = SplitMode,
+          .Tile = Look.Tile,
+          .Sums = Look.Sums};
+  if (WatermarkOn) {
+    TDrawCurrentImage().DrawMarkTile(WatermarkWork, MarkSize, MarkColor, MarkKind, Zoom);
+    Look.Tile = WatermarkWork;
+  }
+  // The pivot of the contrast is the mean over the whole frame; it does not change with the
+  // brightness or the contrast.
+  if ((Contrast != 0 || Brightness != 0) && SplitMode >= 2 && SplitMode <= 4) {
+    TSumsKey key{Page.Generation(), x0, x1, y0, y1, ShowOnlyImage, WatermarkOn, 0, 0, 0, 0, 0};
+    if (WatermarkOn) {
+      key.MarkSize = MarkSize;
+      key.MarkColor = MarkColor;
+      key.MarkKind = MarkKind;
+      key.Transparency = Transparency;
+      key.Zoom = Zoom;
+    }
+    if (!SumsKnown || !(key == SumsKey)) {
+      Look.Sums = FrameSums();
+      SumsKey = key;
+      SumsKnown = true;
+    }
+  }
   viewport()->update();
+}
+
+QImage TViewImageContaner::MarkedPart(const QRect& Rect) const {
+  if (Look.Blank) return WhitePart(Rect.size());
+  QImage part = Page.Part(Rect);
+  if (!Look.Adjusted) return part;
+  const TPagePart where{Rect.x(), Rect.y(), DisplaySize().width(), DisplaySize().height()};
+  ShadeOutsidePart(part, where, Look.X0, Look.X1, Look.Y0, Look.Y1, Look.White);
+  if (Look.Watermark)
+    DrawWatermarkPart(part, where, Look.Tile, Look.X0, Look.X1, Look.Y0, Look.Y1,
+                      Look.Transparency);
+  return part;
+}
+
+QImage TViewImageContaner::DisplayPart(const QRect& Rect) const {
+  QImage part = MarkedPart(Rect);
+  if (Look.Adjusted && !Look.Blank) {
+    const TPagePart where{Rect.x(), Rect.y(), DisplaySize().width(), DisplaySize().height()};
+    BrightnessContrastPart(part, where, Look.X0, Look.X1, Look.Y0, Look.Y1, Look.Contrast,
+                           Look.Brightness, Look.Mode, Look.Sums);
+  }
+  return part;
+}
+
+TChannelSums TViewImageContaner::FrameSums() const {
+  TChannelSums sums{0, 0, 0};
+  const int32_t w = DisplaySize().width(), h = DisplaySize().height();
+  const int32_t x0 = std::clamp(Look.X0, 0, w), x1 = std::clamp(Look.X1, 0, w);
+  const int32_t y0 = std::clamp(Look.Y0, 0, h), y1 = std::clamp(Look.Y1, 0, h);
+  if (x1 <= x0 || y1 <= y0) return sums;
+  const QRect frame(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
+  // What the shading keeps (columns X0 + 1 .. X1 - 1 and rows Y0 .. Y1 - 2, X1 and Y1 limited
+  // to the last column and row) shows the page with the watermark's lines; the thin rest of
+  // the frame is made as it is painted.
+  const QRect kept = QRect(QPoint(Look.X0 + 1, Look.Y0),
+                           QPoint(std::min(Look.X1, w - 1) - 1, std::min(Look.Y1, h - 1) - 2)) &
+                     frame;
+  for (const QRect& strip : QRegion(frame).subtracted(QRegion(kept)))
+    AddSums(sums, MarkedPart(strip));
+  if (kept.isEmpty()) return sums;
+  const TChannelSums page = Page.Sums(kept);
+  for (int c = 0; c < 3; ++c) sums[size_t(c)] += page[size_t(c)];
+  const QImage& tile = Look.Tile;
+  const int32_t e = tile.width(), bw = x1 - x0, bh = y1 - y0;
+  if (!Look.Watermark || e == 0 || bw <= 1 || bh <= 1) return sums;
+  // The lines change the pixels they cover (as DrawWatermarkPart places them).
+  std::vector<std::vector<int32_t>> lines(static_cast<size_t>(e));
+  for (int32_t ty = 0; ty < e; ++ty) {
+    const uchar* t = tile.constScanLine(ty);
+    for (int32_t tx = 0; tx < e; ++tx, t += 3)
+      if (!(t[0] == 255 && t[1] == 255 && t[2] == 255)) lines[size_t(ty)].push_back(tx);
+  }
+  const int32_t bx0 = std::max(3, kept.left() - x0), bx1 = std::min(bw - 3, kept.right() + 1 - x0);
+  const int32_t by0 = std::max(3, kept.top() - y0), by1 = std::min(bh - 3, kept.bottom() + 1 - y0);
+  int64_t change[3] = {0, 0, 0};
+  for (int32_t by = by0; by < by1; ++by) {
+    const std::vector<int32_t>& columns = lines[size_t(by % e)];
+    const uchar* t = tile.constScanLine(by % e);
+    for (int32_t start = bx0 - bx0 % e; start < bx1; start += e)
+      for (const int32_t tx : columns) {
+        const int32_t bx = start + tx;
+        if (bx < bx0 || bx >= bx1) continue;
+        const std::array<uchar, 3> p = Page.Pixel(x0 + bx, y0 + by);
+        const std::array<int, 3> b = WatermarkBlend(p.data(), t + 3 * tx, Look.Transparency);
+        for (int c = 0; c < 3; ++c) change[c] += b[size_t(c)] - p[size_t(c)];
+      }
+  }
+  for (int c = 0; c < 3; ++c) sums[size_t(c)] += uint64_t(change[c]);
+  return sums;
 }
 
 void TViewImageContaner::SetCropMode(bool On) {
@@ -167,13 +491,13 @@ void TViewImageContaner::SetCropMode(bool On) {
     return;
   }
   if (!Objects.empty()) return;
-  DisplayBitmap = SourceBitmap;
+  Look = TLook();  // the page as it is
   AddObject(VisualObjectClass<TImageCell>());
   CurrentObject = Objects.back();
 }
 
 void TViewImageContaner::ClearView() {
-  DisplayBitmap.fill(Qt::white);
+  Look.Blank = true;
   viewport()->update();
 }
 
@@ -181,7 +505,6 @@ void TViewImageContaner::mouseReleaseEvent(QMouseEvent* event) {
   TVisualContainer::mouseReleaseEvent(event);
   if (event->button() != Qt::LeftButton) return;
   RunGuarded([this] {
-    DisplayBitmap = SourceBitmap;
     RefreshView();
     if (OnChangePosVertex) OnChangePosVertex(this, SelectedIndex);
   });
@@ -196,7 +519,11 @@ void TViewImageContaner::Paint(QPainter& Painter) {
   Painter.fillRect(viewport()->rect(), Qt::white);
   TLogicalCanvas canvas(&Painter, this);
   SetViewPen(Painter);
-  if (!Objects.empty()) Painter.drawImage(LogicalToDevice(0, 0), DisplayBitmap);
+  if (!Objects.empty()) {
+    const QPoint origin = LogicalToDevice(0, 0);
+    const QRect part = ShownPart(origin, DisplaySize(), viewport()->rect());
+    if (!part.isEmpty()) Painter.drawImage(origin + part.topLeft(), DisplayPart(part));
+  }
   Painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
   if (ShowBorder) canvas.PageBorder(0, 0, PageWidth, PageHeight);
   for (int32_t i = 0; i < ObjectCount(); ++i) {
@@ -217,47 +544,32 @@ TViewAssemblyImageContaner::TViewAssemblyImageContaner(QWidget* owner) : TVisual
   CellWidthMM = 208;
   CellHeightMM = 295;
   ShowHandles = false;
-  DisplayBitmap = WhiteBitmap(MMToPixels(PageWidth), MMToPixels(PageHeight));
-  TImageFileInfo info;
-  TDrawCurrentImage().RenderFileToBitmap(info, DisplayBitmap.width(), DisplayBitmap.height(),
-                                         DisplayBitmap, FileName, 0);
-  SourceBitmap = DisplayBitmap;
+  Page.Load(FileName, 0, MMToPixels(PageWidth), MMToPixels(PageHeight));
   UpdateScrollBars();
 }
 
 void TViewAssemblyImageContaner::SetZoom(long double Percent) {
   TVisualContainer::SetZoom(Percent);
-  DisplayBitmap = WhiteBitmap(MMToPixels(PageWidth), MMToPixels(PageHeight));
-  TImageFileInfo info;
-  TDrawCurrentImage().RenderFileToBitmap(info, DisplayBitmap.width(), DisplayBitmap.height(),
-                                         DisplayBitmap, FileName, 0);
-  SourceBitmap = DisplayBitmap;
+  Page.Load(FileName, 0, MMToPixels(PageWidth), MMToPixels(PageHeight));
 }
 
 void TViewAssemblyImageContaner::LoadAssembledFile() {
   // One decode tells whether the file can be loaded, gives its size and is drawn.
   const TDecodedPage page = DecodePageFile(FileName, 0, true);
-  if (page.Decoded()) {
-    TMMPoint size{PageWidth, PageHeight};
-    TDrawCurrentImage::PageSizeMM(size, page);
-    SetPageWidth(size.X);
-    SetPageHeight(size.Y);
-    CellWidthMM = size.X;
-    CellHeightMM = size.Y;
-    DisplayBitmap = WhiteBitmap(MMToPixels(PageWidth), MMToPixels(PageHeight));
-    TImageFileInfo info;
-    if (PageIndex == 0 || page.Format != FIF_TIFF)
-      TDrawCurrentImage::RenderPageToBitmap(info, DisplayBitmap.width(), DisplayBitmap.height(),
-                                            DisplayBitmap, page);
-    else
-      TDrawCurrentImage().RenderFileToBitmap(info, DisplayBitmap.width(), DisplayBitmap.height(),
-                                             DisplayBitmap, FileName, PageIndex);
-  }
-  SourceBitmap = DisplayBitmap;
+  if (!page.Decoded()) return;
+  TMMPoint size{PageWidth, PageHeight};
+  TDrawCurrentImage::PageSizeMM(size, page);
+  SetPageWidth(size.X);
+  SetPageHeight(size.Y);
+  CellWidthMM = size.X;
+  CellHeightMM = size.Y;
+  const bool decodedPage = PageIndex == 0 || page.Format != FIF_TIFF;
+  Page.Load(FileName, PageIndex, MMToPixels(PageWidth), MMToPixels(PageHeight),
+            decodedPage ? &page : nullptr);
 }
 
 void TViewAssemblyImageContaner::ClearAssemblyView() {
-  DisplayBitmap.fill(Qt::white);
+  Page.SetWhite(Page.Size().width(), Page.Size().height());
   viewport()->update();
 }
 
@@ -265,7 +577,9 @@ void TViewAssemblyImageContaner::Paint(QPainter& Painter) {
   Painter.fillRect(viewport()->rect(), Qt::white);
   TLogicalCanvas canvas(&Painter, this);
   SetViewPen(Painter);
-  Painter.drawImage(LogicalToDevice(0, 0), DisplayBitmap);
+  const QPoint origin = LogicalToDevice(0, 0);
+  const QRect part = ShownPart(origin, Page.Size(), viewport()->rect());
+  if (!part.isEmpty()) Painter.drawImage(origin + part.topLeft(), Page.Part(part));
   Painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
   if (ShowBorder) canvas.PageBorder(0, 0, PageWidth, PageHeight);
 }

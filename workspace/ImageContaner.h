@@ -5,9 +5,12 @@
 // read neither the page tables nor the work value: their owners set the fields and call the
 // operations, and learn of frame edits through OnChangePosVertex.
 
+#include <QDateTime>
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "CustomTypes.h"
 #include "VisualContainer.h"
@@ -21,6 +24,55 @@ class TImageCell : public TRectVisualObject {
   void Draw(TLogicalCanvas& Canvas, bool ShowHandles) override;
 };
 
+// The page a view shows: a picture of the page at the zoom it was drawn for (the display,
+// Width x Height pixels, turned by quarter turns), of which only the parts asked for are made.
+// The page is held at most at its own pixel size. A page that the display enlarges is kept as
+// it is and enlarged part by part, each display pixel showing the image pixel under its centre
+// (display pixel x shows image pixel floor((x + 1/2) x image width / display width), the lower
+// one on a tie; rows alike). A page that the display shows smaller is kept area-averaged to the
+// display's size. The decoded page is kept for the next Load of the same unchanged file and
+// page, in the format it is drawn from (8-bit grey, 24 or 32 bits).
+class TPagePicture {
+ public:
+  // A white display of Width x Height pixels.
+  void SetWhite(int32_t Width, int32_t Height);
+  // Page PageIndex of the file for a display of Width x Height pixels; a file that cannot be
+  // decoded gives a white display. Decoded, when given, is that page decoded already.
+  void Load(const QString& FileName, int32_t PageIndex, int32_t Width, int32_t Height,
+            const TDecodedPage* Decoded = nullptr);
+  // Turns the display counter-clockwise by Angle (a multiple of 90 degrees).
+  void Turn(int32_t Angle);
+  // The display's size as turned.
+  QSize Size() const;
+  // The pixels of Rect of the display (within it), 24-bit.
+  QImage Part(const QRect& Rect) const;
+  // The channel sums of the display's pixels over Rect (within the display).
+  TChannelSums Sums(const QRect& Rect) const;
+  // One pixel of the display (within it): blue, green, red.
+  std::array<uchar, 3> Pixel(int32_t X, int32_t Y) const;
+  // Changes with every change of the display's pixels.
+  uint64_t Generation() const { return FGeneration; }
+
+ private:
+  // Rect (or a point) of the turned display in the unturned display's pixels.
+  QRect Unturned(const QRect& Rect) const;
+  bool LoadSource(const QString& FileName, int32_t PageIndex, const TDecodedPage* Decoded);
+
+  QImage Picture;                // what is drawn from, unturned; null: white
+  std::vector<int32_t> Columns;  // unturned display column -> Picture column
+  std::vector<int32_t> Rows;     // unturned display row -> Picture row
+  int32_t Width = 0;             // the unturned display
+  int32_t Height = 0;
+  int32_t Turns = 0;  // quarter turns counter-clockwise, 0..3
+  uint64_t FGeneration = 0;
+  // The decoded page at its own size and the file and page it came from.
+  QImage Source;
+  QString SourceFile;
+  int32_t SourcePage = -1;
+  QDateTime SourceModified;
+  qint64 SourceBytes = -1;
+};
+
 class TViewImageContaner : public TVisualContainer {
   Q_OBJECT
  public:
@@ -30,8 +82,9 @@ class TViewImageContaner : public TVisualContainer {
   // Sets the page from the image's size in pixels and its resolution, renders the file and
   // places the crop cell on CropRect. A resolution of 0 changes nothing.
   void SetImage(int32_t Width, int32_t Height, int32_t Dpi);
-  // Rebuilds the display bitmap from the source bitmap (shading, watermark, brightness and
-  // contrast inside the frame) and repaints.
+  // Fixes how the display shows the page from now on (shading, watermark, brightness and
+  // contrast inside the frame, as the frame, the fields and the zoom are now) and repaints; the
+  // paint makes the pixels of the part in view.
   void RefreshView();
   // A quarter turn counter-clockwise (left) or clockwise (right) of the image and the cell.
   void RotateLeft();
@@ -51,8 +104,13 @@ class TViewImageContaner : public TVisualContainer {
   TObjectEvent OnChangePosVertex;
   TObjectEvent OnRClickMouse;  // never fired
 
-  QImage DisplayBitmap;
-  QImage SourceBitmap;
+  // The display's size, and the pixels of Rect (within it) as painted (DisplayPart) and as the
+  // page is (SourcePart), 24-bit.
+  QSize DisplaySize() const { return Page.Size(); }
+  QImage DisplayPart(const QRect& Rect) const;
+  QImage SourcePart(const QRect& Rect) const { return Page.Part(Rect); }
+
+  TPagePicture Page;
   long double ImageWidthMM = 0;
   long double ImageHeightMM = 0;
   QString FileName;
@@ -74,6 +132,39 @@ class TViewImageContaner : public TVisualContainer {
   void Paint(QPainter& Painter) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  // What the last RefreshView fixed; Adjusted false: the page as it is (or white).
+  struct TLook {
+    bool Adjusted = false;
+    bool Blank = false;  // the display is white (ClearView)
+    int32_t X0 = 0, X1 = 0, Y0 = 0, Y1 = 0;
+    bool White = false;
+    bool Watermark = false;
+    uint8_t Transparency = 0;
+    int32_t Contrast = 0, Brightness = 0;
+    uint8_t Mode = 1;
+    QImage Tile;
+    TChannelSums Sums{};
+  };
+  // What the frame's channel sums depend on besides the brightness and contrast.
+  struct TSumsKey {
+    uint64_t Generation = 0;
+    int32_t X0 = 0, X1 = 0, Y0 = 0, Y1 = 0;
+    bool White = false, Watermark = false;
+    int32_t MarkSize = 0;
+    TColor MarkColor = 0;
+    uint8_t MarkKind = 0, Transparency = 0;
+    long double Zoom = 0;
+    bool operator==(const TSumsKey&) const = default;
+  };
+  // Rect of the display shaded and watermarked as the look says (no brightness or contrast).
+  QImage MarkedPart(const QRect& Rect) const;
+  // The channel sums of the shaded and watermarked display over the look's frame.
+  TChannelSums FrameSums() const;
+  TLook Look;
+  TSumsKey SumsKey;
+  bool SumsKnown = false;
 };
 
 class TViewAssemblyImageContaner : public TVisualContainer {
@@ -88,8 +179,7 @@ class TViewAssemblyImageContaner : public TVisualContainer {
   void LoadAssembledFile();
   void ClearAssemblyView();
 
-  QImage DisplayBitmap;
-  QImage SourceBitmap;
+  TPagePicture Page;
   QString FileName;
   int32_t PageIndex = 0;
 

@@ -23,6 +23,34 @@ int32_t Trunc(long double v) {
   return int32_t(std::truncl(v));
 }
 
+// The container's conversion, with points of the page that lie past LastX or LastY (but not
+// past the page's end) placed on that column or row.
+class TReachConvert final : public ICoordConvert {
+ public:
+  TReachConvert(const ICoordConvert& AConvert, int32_t ALastX, int32_t ALastY, QPoint APageEnd)
+      : Convert(AConvert), LastX(ALastX), LastY(ALastY), PageEnd(APageEnd) {}
+  QPoint LogicalToDevice(long double X, long double Y) const override {
+    QPoint p = Convert.LogicalToDevice(X, Y);
+    if (p.x() > LastX && p.x() <= PageEnd.x()) p.setX(LastX);
+    if (p.y() > LastY && p.y() <= PageEnd.y()) p.setY(LastY);
+    return p;
+  }
+  TMMPoint DeviceToLogical(int32_t X, int32_t Y) const override {
+    return Convert.DeviceToLogical(X, Y);
+  }
+  int32_t LengthToDevice(long double Length) const override {
+    return Convert.LengthToDevice(Length);
+  }
+  long double LengthToLogical(int32_t Length) const override {
+    return Convert.LengthToLogical(Length);
+  }
+
+ private:
+  const ICoordConvert& Convert;
+  const int32_t LastX, LastY;
+  const QPoint PageEnd;
+};
+
 }  // namespace
 
 TVisualContainer::TVisualContainer(QWidget* owner) : QAbstractScrollArea(owner) {
@@ -126,17 +154,23 @@ void TVisualContainer::UpdateScrollBars() {
   FUpdatingBars = false;
 }
 
+int32_t TVisualContainer::LastHScrollPos() const {
+  return Trunc(PageWidth - Trunc(PixelsToMM(viewport()->width())));
+}
+
+int32_t TVisualContainer::LastVScrollPos() const {
+  return Trunc(PageHeight + Trunc(PixelsToMM(2 * Margin)) -
+               Trunc(PixelsToMM(viewport()->height())));
+}
+
 void TVisualContainer::SetHScrollPos(int32_t MM) {
-  MM = std::min(MM, Trunc(PageWidth - Trunc(PixelsToMM(viewport()->width()))));
-  HScrollPos = std::max(MM, 0);
+  HScrollPos = std::max(std::min(MM, LastHScrollPos()), 0);
   UpdateScrollBars();
   viewport()->update();
 }
 
 void TVisualContainer::SetVScrollPos(int32_t MM) {
-  MM = std::min(MM, Trunc(PageHeight + Trunc(PixelsToMM(2 * Margin)) -
-                          Trunc(PixelsToMM(viewport()->height()))));
-  VScrollPos = std::max(MM, 0);
+  VScrollPos = std::max(std::min(MM, LastVScrollPos()), 0);
   UpdateScrollBars();
   viewport()->update();
 }
@@ -209,10 +243,20 @@ void TVisualContainer::SetSelectedIndex(int32_t Index) {
 
 int32_t TVisualContainer::HitTestObjects(int32_t X, int32_t Y, uint32_t& HitCode) const {
   THitTestRequest request{X, Y, kHitTolerance};
-  const ICoordConvert* converter = this;
+  // Scroll positions are whole millimetres, so at the end of a range up to a millimetre of the
+  // page can stay past the client's right or bottom edge, and with it a corner and its whole
+  // handle. There, a point of the page past the edge is tested on the client's last column or
+  // row, so that the corner can still be grabbed.
+  const QPoint pageEnd = LogicalToDevice(PageWidth, PageHeight);
+  const TReachConvert converter(
+      *this,
+      HScrollPos >= LastHScrollPos() ? std::min(viewport()->width() - 1, pageEnd.x()) : INT32_MAX,
+      VScrollPos >= LastVScrollPos() ? std::min(viewport()->height() - 1, pageEnd.y()) : INT32_MAX,
+      pageEnd);
   for (int32_t i = ObjectCount() - 1; i >= 0; --i) {
-    const int32_t code = Objects[size_t(i)]->SendObjectMessage(VOM_HIT_TEST, PtrParam(converter),
-                                                               PtrParam(&request));
+    const ICoordConvert* reach = &converter;
+    const int32_t code =
+        Objects[size_t(i)]->SendObjectMessage(VOM_HIT_TEST, PtrParam(reach), PtrParam(&request));
     if (code != 0) {
       HitCode = uint32_t(code);
       return i;

@@ -66,6 +66,9 @@ class TVisualContainer : public QAbstractScrollArea, public ICoordConvert {
   int32_t HitTestObjects(int32_t X, int32_t Y, uint32_t& HitCode) const;
   void SetHScrollPos(int32_t MM);
   void SetVScrollPos(int32_t MM);
+  // The largest scroll positions SetHScrollPos and SetVScrollPos take.
+  int32_t LastHScrollPos() const;
+  int32_t LastVScrollPos() const;
   void ScrollToObject(int32_t Index);
   void BeginEdit(int32_t Index);
   void EndEdit();

@@ -607,7 +607,8 @@ TEST_F(AssemblyTest, AnEarlyEndWithNothingKeptShowsTheEmptyResult) {
       EXPECT_EQ(Viewer()->pcIMG->currentWidget(), Viewer()->tsOCRViewer);
       EXPECT_EQ(Viewer()->Memo1->toPlainText(), "");
     } else {
-      const QImage shown = ImageViewerAppModule->AssemblyView->DisplayBitmap;
+      const TPagePicture& page = ImageViewerAppModule->AssemblyView->Page;
+      const QImage shown = page.Part(QRect(QPoint(0, 0), page.Size()));
       QImage white(shown.size(), shown.format());
       white.fill(Qt::white);
       EXPECT_EQ(Viewer()->pcIMG->currentWidget(), Viewer()->tsIMGAssembly);

@@ -153,7 +153,7 @@ void LoadAssembledFileOurs(benchmark::State& state) {
   view.FileName = ResultPageFile();
   for (auto _ : state) {
     view.LoadAssembledFile();
-    benchmark::DoNotOptimize(view.DisplayBitmap.constBits());
+    benchmark::DoNotOptimize(view.Page.Generation());
   }
 }
 void LoadAssembledFileDrawnOnce(benchmark::State& state) {

@@ -444,9 +444,10 @@ TEST_F(GalleryWithViewerTest, DeletingEveryPageClearsTheViewsAndTheFooter) {
   EXPECT_EQ(Head->mdImages->RecordCount(), 0);
   EXPECT_EQ(View->ObjectCount(), 0);  // no frame left to drag
   EXPECT_FALSE(View->ShowBorder);
-  QImage white(View->DisplayBitmap.size(), View->DisplayBitmap.format());
+  const QImage shown = View->DisplayPart(QRect(QPoint(0, 0), View->DisplaySize()));
+  QImage white(shown.size(), shown.format());
   white.fill(Qt::white);
-  EXPECT_EQ(View->DisplayBitmap, white);
+  EXPECT_EQ(shown, white);
   for (int panel = 0; panel < 4; ++panel) EXPECT_EQ(FooterText(panel), "") << panel;
   WaitForPreview();  // the preview timer finds nothing to show
   EXPECT_EQ(View->ObjectCount(), 0);

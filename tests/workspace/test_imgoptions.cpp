@@ -278,14 +278,15 @@ TEST_F(ImgOptionsTest, TrackBarsAndSpinEditsKeepInStepAndRefreshThePreview) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
   TViewImageContaner* v = ImgOptionsView;
   ASSERT_EQ(v->SplitMode, 2);  // adjusted right half of the frame next to the unchanged left
-  const QImage before = v->DisplayBitmap;
+  const QImage before = v->DisplayPart(QRect(QPoint(0, 0), v->DisplaySize()));
+  auto shown = [v](int x, int y) { return v->DisplayPart(QRect(x, y, 1, 1)).pixel(0, 0); };
   const int y = v->MMToPixels(150);
   const int left = v->MMToPixels(40), right = v->MMToPixels(170);
   d.tbBrightness->setValue(60);
   EXPECT_EQ(d.seB->value(), 60);
   EXPECT_EQ(v->Brightness, 60);
-  EXPECT_EQ(v->DisplayBitmap.pixel(left, y), before.pixel(left, y));
-  EXPECT_EQ(qRed(v->DisplayBitmap.pixel(right, y)), qRed(before.pixel(right, y)) + 60);
+  EXPECT_EQ(shown(left, y), before.pixel(left, y));
+  EXPECT_EQ(qRed(shown(right, y)), qRed(before.pixel(right, y)) + 60);
   // A typed value goes to the track bar, which keeps it within -100..100.
   d.seB->selectAll();
   QTest::keyClicks(d.seB, "150");
@@ -307,10 +308,10 @@ TEST_F(ImgOptionsTest, TrackBarsAndSpinEditsKeepInStepAndRefreshThePreview) {
     EXPECT_EQ(v->SplitMode, s.Mode);
   }
   d.btnSource->click();
-  EXPECT_EQ(v->DisplayBitmap.pixel(right, y), before.pixel(right, y));
+  EXPECT_EQ(shown(right, y), before.pixel(right, y));
   d.tbShowOnlyImage->click();
   EXPECT_TRUE(v->ShowOnlyImage);
-  EXPECT_EQ(v->DisplayBitmap.pixel(2, 2), qRgb(255, 255, 255));
+  EXPECT_EQ(shown(2, 2), qRgb(255, 255, 255));
 }
 
 TEST_F(ImgOptionsTest, TheFrameIsKeptAcrossZoomChanges) {

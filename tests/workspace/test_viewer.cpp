@@ -219,7 +219,7 @@ TEST_F(ViewerTest, ResultListShowsTheResultPageOrTheSelectedText) {
   ShowPage();
   EXPECT_EQ(Form->pcIMG->currentWidget(), Form->tsIMGAssembly);
   EXPECT_TRUE(Module->AssemblyView->ShowBorder);
-  EXPECT_EQ(Module->AssemblyView->DisplayBitmap.size(), QSize(397, 561));  // zoom 50
+  EXPECT_EQ(Module->AssemblyView->Page.Size(), QSize(397, 561));  // zoom 50
   WV->OcrMode = 1;
   WV->OcrText = QStringList{"Hello", "", "World", ""};
   ShowPage();
@@ -239,7 +239,8 @@ TEST_F(ViewerTest, GrabbedViewerShowsThePageWithItsFrame) {
   const QPoint outside = View->mapTo(Form, View->LogicalToDevice(10, 10));
   const QPoint onFrame = View->mapTo(Form, View->LogicalToDevice(100, 40));
   EXPECT_EQ(QColor(shot.pixel(inView)),
-            QColor(View->DisplayBitmap.pixel(View->MMToPixels(100), View->MMToPixels(150))));
+            QColor(View->DisplayPart(QRect(View->MMToPixels(100), View->MMToPixels(150), 1, 1))
+                       .pixel(0, 0)));
   EXPECT_NE(QColor(shot.pixel(outside)), QColor(90, 140, 190));  // shaded
   EXPECT_NE(QColor(shot.pixel(onFrame)), QColor(shot.pixel(inView)));
   const QString path = qEnvironmentVariable("SKALO_SCREENSHOT");

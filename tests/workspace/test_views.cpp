@@ -458,8 +458,12 @@ class PageViewTest : public VisualObjectTest {
     View.SetImage(2480, 3508, 300);
   }
   QRgb Display(long double x, long double y) {
-    return View.DisplayBitmap.pixel(View.MMToPixels(x), View.MMToPixels(y));
+    return DisplayPixel(View.MMToPixels(x), View.MMToPixels(y));
   }
+  // One pixel of the view's display as painted, and of the page as it is.
+  QRgb DisplayPixel(int x, int y) { return View.DisplayPart(QRect(x, y, 1, 1)).pixel(0, 0); }
+  QRgb SourcePixel(int x, int y) { return View.SourcePart(QRect(x, y, 1, 1)).pixel(0, 0); }
+  QImage WholeDisplay() { return View.DisplayPart(QRect(QPoint(0, 0), View.DisplaySize())); }
   QTemporaryDir Dir;
   QString Page;
   TViewImageContaner View;
@@ -471,7 +475,7 @@ TEST_F(PageViewTest, NewViewHasItsCropCellAndDefaults) {
   TViewImageContaner v;
   EXPECT_EQ(v.ObjectCount(), 1);
   EXPECT_NE(qobject_cast<TImageCell*>(v.CurrentObject), nullptr);
-  EXPECT_EQ(v.DisplayBitmap.size(), QSize(794, 1123));
+  EXPECT_EQ(v.DisplaySize(), QSize(794, 1123));
   EXPECT_EQ(v.SplitMode, 2);
   EXPECT_EQ(v.Brightness, 10);
   EXPECT_EQ(v.Contrast, 15);
@@ -490,12 +494,12 @@ TEST_F(PageViewTest, SetImageSizesThePageAndFramesTheWholeImageWithoutAStoredFra
   Show({0, 0, 0, 0});
   EXPECT_NEAR(double(View.PageWidth), 209.97, 0.005);
   EXPECT_NEAR(double(View.PageHeight), 297.01, 0.005);
-  EXPECT_EQ(View.DisplayBitmap.size(), QSize(794, 1123));
-  EXPECT_EQ(View.SourceBitmap.size(), QSize(794, 1123));
+  EXPECT_EQ(View.DisplaySize(), QSize(794, 1123));
+  EXPECT_EQ(View.DisplaySize(), QSize(794, 1123));
   ExpectRect(*View.CurrentObject, 0, 0, View.PixelsToMM(794), View.PixelsToMM(1123));
   // The file is drawn stretched: the dark quarter and the light rest.
-  EXPECT_EQ(QColor(View.SourceBitmap.pixel(100, 100)), QColor(40, 60, 80));
-  EXPECT_EQ(QColor(View.SourceBitmap.pixel(700, 1000)), QColor(120, 160, 200));
+  EXPECT_EQ(QColor(SourcePixel(100, 100)), QColor(40, 60, 80));
+  EXPECT_EQ(QColor(SourcePixel(700, 1000)), QColor(120, 160, 200));
 }
 
 TEST_F(PageViewTest, MarginInsetsTheCellByItsPixelsAtTheZoom) {
@@ -521,8 +525,8 @@ TEST_F(PageViewTest, ResolutionZeroKeepsTheViewAndABadFileGivesAWhitePage) {
   View.FileName = bad;
   View.CropRect = {10, 10, 100, 100};
   View.SetImage(960, 960, 96);
-  EXPECT_EQ(View.DisplayBitmap.size(), QSize(960, 960));
-  EXPECT_EQ(QColor(View.SourceBitmap.pixel(500, 500)), QColor(Qt::white));
+  EXPECT_EQ(View.DisplaySize(), QSize(960, 960));
+  EXPECT_EQ(QColor(SourcePixel(500, 500)), QColor(Qt::white));
   ExpectRect(*View.CurrentObject, 10, 10, 100, 100);
 }
 
@@ -532,11 +536,11 @@ TEST_F(PageViewTest, SplitModesAdjustOnlyInsideTheFrame) {
   View.Contrast = 30;
   View.SplitMode = 1;
   Show(frame);
-  const QImage unchanged = View.DisplayBitmap;
+  const QImage unchanged = WholeDisplay();
   // Mode 1: the frame shows the source unchanged; outside it is shaded.
   EXPECT_EQ(QColor(Display(100, 200)),
-            QColor(View.SourceBitmap.pixel(View.MMToPixels(100), View.MMToPixels(200))));
-  EXPECT_NE(QColor(Display(5, 5)), QColor(View.SourceBitmap.pixel(View.MMToPixels(5), 5)));
+            QColor(SourcePixel(View.MMToPixels(100), View.MMToPixels(200))));
+  EXPECT_NE(QColor(Display(5, 5)), QColor(SourcePixel(View.MMToPixels(5), 5)));
   View.SplitMode = 4;
   View.RefreshView();
   EXPECT_NE(QColor(Display(100, 200)),
@@ -576,7 +580,7 @@ TEST_F(PageViewTest, ShadingThenWatermarkInsideTheFrameThenBrightness) {
   View.SetImage(794, 1123, 96);
   const int x0 = View.MMToPixels(20), x1 = View.MMToPixels(180);
   const int y0 = View.MMToPixels(20), y1 = View.MMToPixels(260);
-  const QImage shown = View.DisplayBitmap.convertToFormat(QImage::Format_RGB32);
+  const QImage shown = WholeDisplay().convertToFormat(QImage::Format_RGB32);
   int lines = 0, wrong = 0, outside = 0;
   for (int y = 0; y < shown.height(); ++y)
     for (int x = 0; x < shown.width(); ++x) {
@@ -608,9 +612,9 @@ TEST_F(PageViewTest, QuarterTurnsTurnImageAndFrame) {
   EXPECT_EQ(View.PageWidth, h);
   EXPECT_EQ(View.PageHeight, w);
   ExpectRect(*View.CurrentObject, 20, w - 110, 220, w - 10);
-  EXPECT_EQ(View.SourceBitmap.size(), QSize(1123, 794));
+  EXPECT_EQ(View.DisplaySize(), QSize(1123, 794));
   // The dark quarter (top-left) is now at the bottom-left.
-  EXPECT_EQ(QColor(View.SourceBitmap.pixel(100, 700)), QColor(40, 60, 80));
+  EXPECT_EQ(QColor(SourcePixel(100, 700)), QColor(40, 60, 80));
   for (int i = 0; i < 3; ++i) View.RotateLeft();
   ExpectRect(*View.CurrentObject, 10, 20, 110, 220, 1e-9L);
   View.RotateRight();
@@ -634,7 +638,7 @@ TEST_F(PageViewTest, StoredRotationIsAppliedBySetImage) {
   Show({20, 30, 120, 230});
   EXPECT_NEAR(double(View.PageWidth), 297.01, 0.005);
   EXPECT_NEAR(double(View.PageHeight), 209.97, 0.005);
-  EXPECT_EQ(View.SourceBitmap.size(), QSize(1123, 794));
+  EXPECT_EQ(View.DisplaySize(), QSize(1123, 794));
   ExpectRect(*View.CurrentObject, 20, 30, 120, 230);  // a stored frame is already turned
 }
 
@@ -653,7 +657,7 @@ TEST_F(PageViewTest, ReleaseReportsTheSelectionAndKeysChangeNothing) {
   ExpectRect(*View.CurrentObject, 20, 20, 150, 200, 0.2L);
   // Re-shaded at the release: inside the old frame but outside the new one is now grey.
   EXPECT_NE(QColor(Display(170, 250)),
-            QColor(View.SourceBitmap.pixel(View.MMToPixels(170), View.MMToPixels(250))));
+            QColor(SourcePixel(View.MMToPixels(170), View.MMToPixels(250))));
   QTest::keyClick(&View, Qt::Key_Delete);
   QTest::keyClick(&View, Qt::Key_Right);
   QTest::keyClick(&View, Qt::Key_PageDown);
@@ -669,10 +673,10 @@ TEST_F(PageViewTest, PaintShowsTheImageAtTheOriginWithTheFrameInXor) {
   const QPoint origin = View.LogicalToDevice(0, 0);
   const QPoint inside = View.LogicalToDevice(100, 200);
   EXPECT_EQ(QColor(shot.pixel(inside)),
-            QColor(View.DisplayBitmap.pixel(inside.x() - origin.x(), inside.y() - origin.y())));
+            QColor(DisplayPixel(inside.x() - origin.x(), inside.y() - origin.y())));
   const QPoint onFrame = View.LogicalToDevice(100, 20);
   EXPECT_NE(QColor(shot.pixel(onFrame)),
-            QColor(View.DisplayBitmap.pixel(onFrame.x() - origin.x(), onFrame.y() - origin.y())));
+            QColor(DisplayPixel(onFrame.x() - origin.x(), onFrame.y() - origin.y())));
   View.SetCropMode(false);
   View.ShowBorder = false;
   View.ClearView();
@@ -686,17 +690,17 @@ TEST_F(PageViewTest, ResultViewTakesThePageFromItsFile) {
   EXPECT_EQ(a.Margin, 2);
   EXPECT_EQ(a.CellWidthMM, 208);
   EXPECT_EQ(a.ObjectCount(), 0);
-  EXPECT_EQ(a.DisplayBitmap.size(), QSize(794, 1123));
+  EXPECT_EQ(a.Page.Size(), QSize(794, 1123));
   a.FileName = Page;  // a PNG takes the screen's 96 dpi: 248 x 351 pixels
   a.SetZoom(100);
   a.LoadAssembledFile();
   EXPECT_NEAR(double(a.PageWidth), 248 / 96.0 * 25.4, 1e-9);
   EXPECT_NEAR(double(a.PageHeight), 351 / 96.0 * 25.4, 1e-9);
-  EXPECT_EQ(a.DisplayBitmap.size(), QSize(248, 351));
-  EXPECT_EQ(QColor(a.SourceBitmap.pixel(10, 10)), QColor(40, 60, 80));
+  EXPECT_EQ(a.Page.Size(), QSize(248, 351));
+  EXPECT_EQ(QColor(a.Page.Part(QRect(10, 10, 1, 1)).pixel(0, 0)), QColor(40, 60, 80));
   a.FileName = Dir.filePath("missing.png");
   a.LoadAssembledFile();
-  EXPECT_EQ(a.DisplayBitmap.size(), QSize(248, 351));
+  EXPECT_EQ(a.Page.Size(), QSize(248, 351));
   // A result file cut short inside its pixels keeps the page before, not a white page of its
   // own size.
   QImage noise(300, 200, QImage::Format_RGB32);
@@ -708,9 +712,42 @@ TEST_F(PageViewTest, ResultViewTakesThePageFromItsFile) {
   QFile cut(a.FileName);
   ASSERT_TRUE(cut.resize(cut.size() / 2));
   a.LoadAssembledFile();
-  EXPECT_EQ(a.DisplayBitmap.size(), QSize(248, 351));
+  EXPECT_EQ(a.Page.Size(), QSize(248, 351));
   EXPECT_NEAR(double(a.PageWidth), 248 / 96.0 * 25.4, 1e-9);
-  EXPECT_EQ(QColor(a.SourceBitmap.pixel(10, 10)), QColor(40, 60, 80));
+  EXPECT_EQ(QColor(a.Page.Part(QRect(10, 10, 1, 1)).pixel(0, 0)), QColor(40, 60, 80));
   a.ClearAssemblyView();
-  EXPECT_EQ(QColor(a.DisplayBitmap.pixel(10, 10)), QColor(Qt::white));
+  EXPECT_EQ(QColor(a.Page.Part(QRect(10, 10, 1, 1)).pixel(0, 0)), QColor(Qt::white));
+}
+
+TEST_F(PageViewTest, BottomCornersPastTheClientAtTheEndOfTheScrollRangeCanBeGrabbed) {
+  // Scroll positions are whole millimetres: at 400 % the last position can leave the page's
+  // bottom (and the frame's bottom corners with their handles) up to 15 pixels below the client.
+  View.SetCropMode(true);
+  View.SetZoom(400);
+  View.Margin = 0;
+  View.CropRect = {0, 0, 0, 0};
+  View.FileName = Page;
+  View.SetImage(2480, 3507, 300);
+  int past = 0;
+  for (int height = 600; height < 700 && past < 4; ++height) {
+    View.resize(700, height);
+    QApplication::processEvents();
+    View.SetVScrollPos(100000);
+    past = View.LogicalToDevice(0, View.PageHeight).y() - (View.viewport()->height() - 1);
+  }
+  ASSERT_GE(past, 4);  // beyond the tolerance of 3 pixels
+  const int lastRow = View.viewport()->height() - 1, lastColumn = View.viewport()->width() - 1;
+  uint32_t code = 0;
+  View.SetHScrollPos(0);
+  EXPECT_EQ(View.HitTestObjects(View.LogicalToDevice(0, 0).x(), lastRow, code), 0);
+  EXPECT_EQ(code, HT_CORNER + 3);
+  View.SetHScrollPos(100000);
+  const QPoint end = View.LogicalToDevice(View.PageWidth, View.PageHeight);
+  EXPECT_EQ(View.HitTestObjects(std::min(end.x(), lastColumn), lastRow, code), 0);
+  EXPECT_EQ(code, HT_CORNER + 2);
+  // While the page can still be scrolled, nothing below the client is reached for.
+  View.SetHScrollPos(0);
+  View.SetVScrollPos(View.VScrollPos - 20);
+  View.HitTestObjects(View.LogicalToDevice(0, 0).x(), lastRow, code);
+  EXPECT_EQ(code, HT_EDGE + 0);
 }

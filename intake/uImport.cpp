@@ -94,7 +94,8 @@ class TPageImporter {
   TmdSkaloWorkValue* FWv;
 };
 
-// How a file (or one page of it, index from 0) is named in the list of what could not be read.
+// How a file (or one page of it, index from 0) is named in the lists of what could not be read
+// or written.
 QString UnreadableName(const QString& path, int index = -1, bool tooLarge = false, int w = 0,
                        int h = 0) {
   QString name = QFileInfo(path).fileName();
@@ -178,6 +179,7 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
   TFooterProgress progress(wv);
   TPageImporter importer(wv);
   QStringList unreadable;
+  QStringList unwritten;  // PDF pages whose page files could not be written
   if (mode == 1) progress.Start(int(od->Files.size()));
   try {
     // Every PDF of the selection is rasterised before the first page record is made. Each page's
@@ -192,7 +194,7 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
     };
     hooks.PageNotWritten = [&](const QString& pdfPath, int index, const QString& pageFile) {
       notWritten << pageFile;
-      unreadable << UnreadableName(pdfPath, index);
+      unwritten << UnreadableName(pdfPath, index);
     };
     hooks.PageTooLarge = [&](const QString& pdfPath, int index, int w, int h) {
       unreadable << UnreadableName(pdfPath, index, true, w, h);
@@ -206,7 +208,7 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
     DataModHead->mdImages->Open();
     SilenceTiffWarnings();
     // The type of each file, read once from its content. A PDF page made here is a BMP file; one
-    // whose file was not written has no type, and is named among the unreadable already.
+    // whose file was not written has no type, and is named among the unwritten already.
     std::vector<FREE_IMAGE_FORMAT> types(size_t(od->Files.size()), FIF_UNKNOWN);
     // The files of one page (BMP, JPEG, PNG) are read ahead of the page pass, a few at a time;
     // the records are still made one after the other here. Each worker holds only the one page
@@ -289,6 +291,8 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
   }
   Broadcast<TSelectItemGlobalCounter>();
   SendMainMessage(UM_SHOW_GALLERY_PAGE, 0);
-  if (!unreadable.isEmpty())
-    ShowMessage(UiText("msgImportUnreadable") + "\n" + unreadable.join("\n"));
+  QStringList report;
+  if (!unwritten.isEmpty()) report << UiText("msgImportNotWritten") + "\n" + unwritten.join("\n");
+  if (!unreadable.isEmpty()) report << UiText("msgImportUnreadable") + "\n" + unreadable.join("\n");
+  if (!report.isEmpty()) ShowMessage(report.join("\n\n"));
 }

@@ -151,12 +151,11 @@ TPdfWriter::~TPdfWriter() {
   if (FDoc) HPDF_Free(FDoc);
 }
 
-void HPDF_STDCALL TPdfWriter::OnError(HPDF_STATUS error, HPDF_STATUS detail, void* self) {
+void HPDF_STDCALL TPdfWriter::OnError(HPDF_STATUS error, HPDF_STATUS /*detail*/, void* self) {
   const int systemError = errno;
   auto* doc = static_cast<TPdfWriter*>(self);
   if (doc->FError == 0) {
     doc->FError = error;
-    doc->FDetail = detail;
     // While the file is written, a failed write may reach libharu as another error (its
     // compression's); the system's reason is kept then too.
     doc->FErrno = IsFileError(error) || doc->FSaving ? systemError : 0;

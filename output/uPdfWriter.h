@@ -68,7 +68,6 @@ class TPdfWriter {
   static void ForgetDelayedPicture(HPDF_Dict picture);
   HPDF_Doc FDoc = nullptr;
   HPDF_STATUS FError = 0;
-  HPDF_STATUS FDetail = 0;
   int FErrno = 0;         // the system's error when libharu's was met
   bool FSaving = false;   // within HPDF_SaveToFile
   QString FPictureError;  // why a delayed picture could not be written

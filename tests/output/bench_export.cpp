@@ -8,7 +8,8 @@
 //   every page held until the file is written beside them read back from the page files while
 //   it is written.
 // Wall-clock times; img2pdf and tiffcp run as child processes. Peak memory is the process's
-// high-water mark of resident memory, set back to the resident size before each measurement.
+// high-water mark of resident memory, set back to the resident size before each measurement
+// (the read-back run first: the held pages' memory is not all given back to the system).
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QElapsedTimer>
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -187,6 +190,7 @@ struct TPeak {
 
 template <class F>
 TPeak Measure(F run) {
+  malloc_trim(0);  // what earlier runs freed goes back to the system first
   QFile reset("/proc/self/clear_refs");
   if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
     std::fprintf(stderr, "the peak memory cannot be set back here\n");
@@ -336,8 +340,8 @@ int main(int argc, char** argv) {
   QStringList pageFiles;
   for (int n = 1; n <= kLosslessPages; ++n)
     pageFiles << WV->AssemblyDir + QString("Assembly_pdf_%1.bmp").arg(n);
-  const TPeak held = Measure([&] { WritePdf(pageFiles, true, Root + "held.pdf"); });
   const TPeak delayed = Measure([&] { WritePdf(pageFiles, false, Root + "delayed.pdf"); });
+  const TPeak held = Measure([&] { WritePdf(pageFiles, true, Root + "held.pdf"); });
   std::printf(
       "Lossless PDF export of %d A4 colour pages at 300 dpi: peak %.0f MB (goal: under 500; "
       "%.0f MB before), %.0f ms a page, %lld bytes\n",

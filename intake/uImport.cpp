@@ -94,9 +94,9 @@ class TPageImporter {
   TmdSkaloWorkValue* FWv;
 };
 
-// How a file (or one page of it, index from 0) is named in the list of what could not be read.
-// A page outside the page size limit is named with its size, or, without a pixel on one side
-// (a PDF page smaller than half a point), as empty.
+// How a file (or one page of it, index from 0) is named in the lists of what could not be read
+// or written. A page outside the page size limit is named with its size, or, without a pixel on
+// one side (a PDF page smaller than half a point), as empty.
 QString UnreadableName(const QString& path, int index = -1, bool outsideLimit = false, int w = 0,
                        int h = 0) {
   QString name = QFileInfo(path).fileName();
@@ -182,6 +182,7 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
   TFooterProgress progress(wv);
   TPageImporter importer(wv);
   QStringList unreadable;
+  QStringList unwritten;  // PDF pages whose page files could not be written
   // Only regular files are opened: opening a FIFO (or a device) typed into the dialog would hold
   // the program until something writes to it. A name that is not there is left to the passes.
   od->Files.removeIf([&unreadable](const QString& path) {
@@ -204,7 +205,7 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
     };
     hooks.PageNotWritten = [&](const QString& pdfPath, int index, const QString& pageFile) {
       notWritten << pageFile;
-      unreadable << UnreadableName(pdfPath, index);
+      unwritten << UnreadableName(pdfPath, index);
     };
     hooks.PageTooLarge = [&](const QString& pdfPath, int index, int w, int h) {
       unreadable << UnreadableName(pdfPath, index, true, w, h);
@@ -218,7 +219,7 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
     DataModHead->mdImages->Open();
     SilenceTiffWarnings();
     // The type of each file, read once from its content. A PDF page made here is a BMP file; one
-    // whose file was not written has no type, and is named among the unreadable already.
+    // whose file was not written has no type, and is named among the unwritten already.
     std::vector<FREE_IMAGE_FORMAT> types(size_t(od->Files.size()), FIF_UNKNOWN);
     // The files of one page (BMP, JPEG, PNG) are read ahead of the page pass, a few at a time;
     // the records are still made one after the other here. Each worker holds only the one page
@@ -301,6 +302,8 @@ void LoadImages(TmdSkaloWorkValue* wv, int mode, const QString& programDir) {
   }
   Broadcast<TSelectItemGlobalCounter>();
   SendMainMessage(UM_SHOW_GALLERY_PAGE, 0);
-  if (!unreadable.isEmpty())
-    ShowMessage(UiText("msgImportUnreadable") + "\n" + unreadable.join("\n"));
+  QStringList report;
+  if (!unwritten.isEmpty()) report << UiText("msgImportNotWritten") + "\n" + unwritten.join("\n");
+  if (!unreadable.isEmpty()) report << UiText("msgImportUnreadable") + "\n" + unreadable.join("\n");
+  if (!report.isEmpty()) ShowMessage(report.join("\n\n"));
 }

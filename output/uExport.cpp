@@ -50,7 +50,10 @@ class TDocumentFile {
   }
   const QString& Target() const { return FFile.Target(); }
 
-  void AddLossless(FIBITMAP* page) { FPdfDoc->AddLosslessPage(page); }
+  // The page's pixels are read again from pageFile when the document is written.
+  void AddLossless(FIBITMAP* page, const QString& pageFile) {
+    FPdfDoc->AddLosslessPage(page, pageFile);
+  }
   void AddJpeg(const TJpegPicture& jpeg, int32_t dpi) {
     if (FPdf) {
       FPdfDoc->AddJpegPage(jpeg);
@@ -113,7 +116,7 @@ int ExportJpegQuality(int32_t pdfJpegQuality) {
 }
 
 TJpegPicture EncodeJpeg(FIBITMAP* page, int quality) {
-  if (!page) throw EExportError("There is no page to encode as JPEG");
+  if (!page) throw EExportError(UiText("msgExportNoJpegPage"));
   const unsigned bpp = FreeImage_GetBPP(page);
   TFreeImageBitmap converted;
   FIBITMAP* source = page;
@@ -126,7 +129,7 @@ TJpegPicture EncodeJpeg(FIBITMAP* page, int quality) {
   }
   if (converted) source = converted.get();
   const QByteArray bytes = SaveToBytes(FIF_JPEG, source, quality);
-  if (bytes.isEmpty()) throw EExportError("The page could not be encoded as JPEG");
+  if (bytes.isEmpty()) throw EExportError(UiText("msgExportJpegFailed"));
   TJpegPicture jpeg;
   jpeg.Bytes = bytes;
   jpeg.Width = int(FreeImage_GetWidth(source));
@@ -188,11 +191,11 @@ void ExportDocument(TmdSkaloWorkValue* wv) {
     TResizeResult result;
     if (!RenderAssemblyPage(wv, result, r.image_path, r.MultiIndex, r.img_height, r.img_width,
                             r.pos_x, r.pos_y, r.pos1_x, r.pos1_y, r.img_dpi, pages + 1))
-      throw EExportError(QString("The page %1 could not be rendered").arg(id));
+      throw EExportError(UiText("msgExportPageNotRendered").arg(id));
     const QString pageFile = wv->AssemblyDir + result.FileName;
     const TDecodedPage decoded = DecodePageFile(pageFile);
     FIBITMAP* const page = decoded.Bitmap();
-    if (!page) throw EExportError(QString("Cannot read the page file \"%1\"").arg(pageFile));
+    if (!page) throw EExportError(UiText("msgPageFileUnreadable").arg(pageFile));
     const int width = int(FreeImage_GetWidth(page));
     const int height = int(FreeImage_GetHeight(page));
     if (pdf && !(PdfPageSideFits(width) && PdfPageSideFits(height))) {
@@ -202,7 +205,7 @@ void ExportDocument(TmdSkaloWorkValue* wv) {
 
     if (!document) document = newDocument();
     if (lossless)
-      document->AddLossless(page);
+      document->AddLossless(page, pageFile);
     else
       document->AddJpeg(EncodeJpeg(page, quality), wv->OutputDpi);
     ++pages;

@@ -1,5 +1,6 @@
 #include "uPageRenderer.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include "uDialogs.h"
 #include "uDictionary.h"
 #include "uPageFile.h"
+#include "uSaveTarget.h"
 #include "uTiffPages.h"
 
 namespace {
@@ -35,27 +37,30 @@ int32_t MillimetresToPixels(long double mm, int32_t dpi) {
   return int32_t(std::nearbyint(mm / kMillimetresPerInch * dpi));
 }
 
-// Writes dib to path with FreeImage; a failed write leaves no file behind and throws.
-void WriteImage(FREE_IMAGE_FORMAT fif, FIBITMAP* dib, const QString& path, int flags) {
-  if (fif == FIF_TIFF) SilenceTiffWarnings();
-  const QByteArray native = QFile::encodeName(path);
-  if (!dib || !FreeImage_Save(fif, dib, native.constData(), flags)) {
-    QFile::remove(path);
-    throw EPageRenderError(QString("Cannot write the result page file \"%1\"").arg(path));
-  }
-}
+// Rewrites the PhotometricInterpretation entry of the TIFF in file to WhiteIsZero (see
+// PatchTiffWhiteIsZero); path names the file in messages.
+bool PatchWhiteIsZero(QIODevice& file, const QString& path);
 
-// Makes the 1-bit TIFF page just written at path read its 1-bits as black. A page that cannot be
-// patched would read inverted: it is removed and the render fails.
-void MarkWhiteIsZero(const QString& path) {
-  QString reason = "its header has no colour interpretation to rewrite";
-  try {
-    if (PatchTiffWhiteIsZero(path)) return;
-  } catch (const ETiffPatchError& e) {
-    reason = e.Message();
+// Encodes dib in the format fif (a 1-bit TIFF page made to read its 1-bits as black, so that it
+// reads black on white) and writes it as the file path, every write and the closing checked. A
+// page that is not whole on disk leaves no file behind and throws with the system's reason.
+void WriteImage(FREE_IMAGE_FORMAT fif, FIBITMAP* dib, const QString& path, int flags,
+                bool whiteIsZero = false) {
+  QByteArray bytes = SaveToBytes(fif, dib, flags);
+  QString reason = bytes.isEmpty() ? UiText("msgResultPageNotEncoded") : QString();
+  if (reason.isEmpty() && whiteIsZero) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadWrite);
+    try {
+      if (!PatchWhiteIsZero(buffer, path)) reason = UiText("msgResultPageNoPhotometric");
+    } catch (const ETiffPatchError& e) {
+      reason = e.Message();
+    }
   }
+  if (reason.isEmpty()) reason = WriteWholeFile(path, bytes);
+  if (reason.isEmpty()) return;
   QFile::remove(path);
-  throw EPageRenderError(QString("Cannot write the result page file \"%1\": %2").arg(path, reason));
+  throw EPageRenderError(UiText("msgResultPageNotWritten").arg(path, reason));
 }
 
 // The colour depth of a TIFF or BMP page by the colour index of the options panel: 0 one bit by
@@ -88,7 +93,7 @@ unsigned ColourIndexBpp(uint8_t index) {
 // conversion was asked for and failed.
 FIBITMAP* Converted(const TFreeImageBitmap& converted, FIBITMAP* page, bool asked) {
   if (converted) return converted.get();
-  if (asked) throw EPageRenderError("The result page could not be converted to its colour depth");
+  if (asked) throw EPageRenderError(UiText("msgResultPageNotConverted"));
   return page;
 }
 
@@ -96,13 +101,12 @@ FIBITMAP* Converted(const TFreeImageBitmap& converted, FIBITMAP* page, bool aske
 const TDecodedPage& CheckedSourcePage(const TSourcePage& source) {
   if (source.NoSuchPage)
     throw EPageRenderError(
-        QString("The file \"%1\" has no page %2").arg(source.FileName).arg(source.PageIndex + 1));
+        UiText("msgPageNotInFile").arg(source.FileName).arg(source.PageIndex + 1));
   const TDecodedPage& page = source.Page;
   if (page.Status == TPageStatus::TooLarge)
     throw EPageRenderError(
         UiText("msgPageFileTooLarge").arg(source.FileName).arg(page.Width).arg(page.Height));
-  if (!page.Decoded())
-    throw EPageRenderError(QString("Cannot read the page file \"%1\"").arg(source.FileName));
+  if (!page.Decoded()) throw EPageRenderError(UiText("msgPageFileUnreadable").arg(source.FileName));
   return page;
 }
 
@@ -110,7 +114,7 @@ const TDecodedPage& CheckedSourcePage(const TSourcePage& source) {
 QImage DecodedPage(const QString& FileName, FIBITMAP* dib) {
   QImage page = dib ? FreeImageToQImage(dib) : QImage();
   if (page.isNull() || page.width() == 0 || page.height() == 0)
-    throw EPageRenderError(QString("Cannot read the page file \"%1\"").arg(FileName));
+    throw EPageRenderError(UiText("msgPageFileUnreadable").arg(FileName));
   return page;
 }
 
@@ -174,9 +178,7 @@ QImage PreparePage(TSkaloWorkValue* wv, const QString& FileName, int32_t PageInd
     const QRect cut =
         FrameOnPage(frame[0], frame[1], frame[2], frame[3], page.width(), page.height());
     if (cut.isEmpty())
-      throw EPageRenderError(QString("The crop frame of page %1 lies outside its image \"%2\"")
-                                 .arg(PageNumber)
-                                 .arg(FileName));
+      throw EPageRenderError(UiText("msgCropFrameOutside").arg(PageNumber).arg(FileName));
     if (cut != page.rect())
       TDrawCurrentImage().CropBitmap(page, cut.left(), cut.left() + cut.width(), cut.top(),
                                      cut.top() + cut.height());
@@ -188,14 +190,13 @@ QImage PreparePage(TSkaloWorkValue* wv, const QString& FileName, int32_t PageInd
                                         wv->AddPageNumber, wv->PageNumberName, PageNumber);
   }
   if (render.isNull())
-    throw EPageRenderError(
-        QString("Page %1 has no size at %2 dpi").arg(PageNumber).arg(wv->OutputDpi));
+    throw EPageRenderError(UiText("msgPageNoSize").arg(PageNumber).arg(wv->OutputDpi));
   return render;
 }
 
 TFreeImageBitmap ToFreeImage(const QImage& render) {
   TFreeImageBitmap dib = QImageToFreeImage(render);
-  if (!dib) throw EPageRenderError("The result page could not be handed to the image library");
+  if (!dib) throw EPageRenderError(UiText("msgResultPageNotHanded"));
   return dib;
 }
 
@@ -269,8 +270,7 @@ bool SavePageFile(TSkaloWorkValue* wv, FIBITMAP* Page, int32_t PageNumber) {
       ext = "tiff";
       name = ResultPageName(PageNumber, ext);
       const QString path = InFolder(wv->AssemblyDir, name);
-      WriteImage(FIF_TIFF, out, path, TiffCompressionFlag(ap.tiff_press));
-      if (ap.tiff_pix == 0) MarkWhiteIsZero(path);
+      WriteImage(FIF_TIFF, out, path, TiffCompressionFlag(ap.tiff_press), ap.tiff_pix == 0);
       break;
     }
     case ofBmp: {
@@ -283,7 +283,7 @@ bool SavePageFile(TSkaloWorkValue* wv, FIBITMAP* Page, int32_t PageNumber) {
       break;
     }
     default:
-      throw EPageRenderError(QString("Unknown output format %1").arg(ap.format_out));
+      throw EPageRenderError(UiText("msgUnknownOutputFormat").arg(ap.format_out));
   }
   ap.PageFileName = name;
   ap.FileExt = ext;
@@ -319,7 +319,7 @@ void RenderOcrPage(TSkaloWorkValue* wv, TResizeResult& Result, const QString& Fi
   Result.Height = int32_t(FreeImage_GetHeight(page.get()));
   const TFreeImageBitmap grey(FreeImage_ConvertTo8Bits(page.get()));
   page.reset();
-  if (!grey) throw EPageRenderError("The page could not be converted to grey");
+  if (!grey) throw EPageRenderError(UiText("msgOcrPageNotGrey"));
   SetBitmapDpi(grey.get(), kOcrPageDpi);
   const QString name = ResultPageName(PageNumber, "png");
   WriteImage(FIF_PNG, grey.get(), InFolder(wv->AssemblyDir, name), PNG_DEFAULT);
@@ -331,7 +331,13 @@ void RenderOcrPage(TSkaloWorkValue* wv, TResizeResult& Result, const QString& Fi
 bool PatchTiffWhiteIsZero(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-    throw ETiffPatchError(QString("Cannot open the file \"%1\": %2").arg(path, file.errorString()));
+    throw ETiffPatchError(UiText("msgTiffPatchNotOpened").arg(path, file.errorString()));
+  return PatchWhiteIsZero(file, path);
+}
+
+namespace {
+
+bool PatchWhiteIsZero(QIODevice& file, const QString& path) {
   char mark[2];
   if (file.read(mark, 2) != 2 || mark[0] != mark[1] || (mark[0] != 'I' && mark[0] != 'M')) {
     file.close();
@@ -354,15 +360,17 @@ bool PatchTiffWhiteIsZero(const QString& path) {
     if (!read(2, tag) || !read(2, type) || !read(4, values)) return false;
     if (tag == kTagPhotometric) {
       static const char zeros[4] = {0, 0, 0, 0};
-      if (file.write(zeros, 4) != 4 || !file.flush())
-        throw ETiffPatchError(
-            QString("Cannot write the file \"%1\": %2").arg(path, file.errorString()));
+      auto* onDisk = qobject_cast<QFileDevice*>(&file);
+      if (file.write(zeros, 4) != 4 || (onDisk && !onDisk->flush()))
+        throw ETiffPatchError(UiText("msgTiffPatchNotWritten").arg(path, file.errorString()));
       return true;
     }
     if (!read(4, skipped)) return false;
   }
   return false;
 }
+
+}  // namespace
 
 void DeleteImageFiles(const QString& Folder) {
   DeleteFilesIn(Folder, {".bmp", ".png", ".jpeg", ".jpg", ".tif", ".tiff"});

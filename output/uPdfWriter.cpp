@@ -1,9 +1,16 @@
 #include "uPdfWriter.h"
 
+#include <hpdf_doc.h>
+#include <hpdf_objects.h>
+
 #include <QFile>
+#include <cerrno>
 #include <cstring>
 
 #include "FreeImageQt.h"
+#include "uDictionary.h"
+#include "uPageFile.h"
+#include "uSaveTarget.h"
 
 namespace {
 
@@ -47,7 +54,92 @@ const HPDF_BYTE* Bytes(const QByteArray& data) {
   return reinterpret_cast<const HPDF_BYTE*>(data.constData());
 }
 
+// How a lossless page is stored.
+enum class TPictureKind { BlackAndWhite, Grey, Colour };
+
+TPictureKind PictureKindOf(FIBITMAP* page) {
+  const unsigned bpp = FreeImage_GetBPP(page);
+  const RGBQUAD* palette = FreeImage_GetPalette(page);
+  if (bpp == 1 && palette && IsBlackAndWhite(palette)) return TPictureKind::BlackAndWhite;
+  if (bpp <= 8 && HasGreyPalette(page)) return TPictureKind::Grey;
+  return TPictureKind::Colour;
+}
+
+// Appends the pixels of a grey or colour page to stream, row by row from the top: 8-bit grey or
+// 8-bit RGB. HPDF_OK, or why not.
+HPDF_STATUS WritePictureRows(HPDF_Stream stream, FIBITMAP* page, TPictureKind kind) {
+  const unsigned w = FreeImage_GetWidth(page);
+  const unsigned h = FreeImage_GetHeight(page);
+  const bool grey = kind == TPictureKind::Grey;
+  TFreeImageBitmap converted;
+  FIBITMAP* source = grey ? AtDepth(page, 8, FreeImage_ConvertTo8Bits, converted)
+                          : AtDepth(page, 24, FreeImage_ConvertTo24Bits, converted);
+  if (!source) return HPDF_FAILD_TO_ALLOC_MEM;
+  const RGBQUAD* greys = FreeImage_GetPalette(source);
+  if (grey && !greys) return HPDF_INVALID_IMAGE;
+  std::vector<HPDF_BYTE> line(size_t(w) * (grey ? 1 : 3));
+  for (unsigned y = 0; y < h; ++y) {
+    const BYTE* row = FreeImage_GetScanLine(source, int(h - 1 - y));
+    if (grey) {
+      for (unsigned x = 0; x < w; ++x) line[x] = greys[row[x]].rgbRed;
+    } else {
+      for (unsigned x = 0; x < w; ++x) {
+        line[3 * x] = row[3 * x + FI_RGBA_RED];
+        line[3 * x + 1] = row[3 * x + FI_RGBA_GREEN];
+        line[3 * x + 2] = row[3 * x + FI_RGBA_BLUE];
+      }
+    }
+    const HPDF_STATUS status = HPDF_Stream_Write(stream, line.data(), HPDF_UINT(line.size()));
+    if (status != HPDF_OK) return status;
+  }
+  return HPDF_OK;
+}
+
+bool IsFileError(HPDF_STATUS error) {
+  return error == HPDF_FILE_IO_ERROR || error == HPDF_FILE_OPEN_ERROR;
+}
+
 }  // namespace
+
+// A lossless grey or colour picture whose pixels are read from its page file when it is written.
+struct TPdfWriter::TDelayedPicture {
+  TPdfWriter* Writer;
+  QString PageFile;
+  unsigned Width;
+  unsigned Height;
+  TPictureKind Kind;
+};
+
+QString PdfWriterErrorText(HPDF_STATUS error) {
+  struct TWords {
+    HPDF_STATUS Error;
+    const char* Words;
+  };
+  static constexpr TWords words[] = {
+      {HPDF_FAILD_TO_ALLOC_MEM, "out of memory"},
+      {HPDF_FILE_IO_ERROR, "the file could not be written"},
+      {HPDF_FILE_OPEN_ERROR, "the file could not be opened"},
+      {HPDF_INVALID_DOCUMENT, "the document is not valid"},
+      {HPDF_INVALID_DOCUMENT_STATE, "the document is in the wrong state"},
+      {HPDF_INVALID_IMAGE, "the picture is not valid"},
+      {HPDF_INVALID_JPEG_DATA, "the JPEG data is not valid"},
+      {HPDF_UNSUPPORTED_JPEG_FORMAT, "the JPEG format is not supported"},
+      {HPDF_INVALID_COLOR_SPACE, "the colour space is not valid"},
+      {HPDF_INVALID_BIT_PER_COMPONENT, "the number of bits a colour is not valid"},
+      {HPDF_INVALID_COMPRESSION_MODE, "the compression mode is not valid"},
+      {HPDF_INVALID_PAGE, "the page is not valid"},
+      {HPDF_PAGE_INVALID_SIZE, "the page size is not allowed"},
+      {HPDF_PAGE_INVALID_XOBJECT, "the picture cannot be drawn on the page"},
+      {HPDF_INVALID_PARAMETER, "a value is out of range"},
+      {HPDF_INVALID_OBJECT, "an object of the document is not valid"},
+      {HPDF_INVALID_STREAM, "a data stream is not valid"},
+      {HPDF_STREAM_EOF, "a data stream ended early"},
+      {HPDF_ZLIB_ERROR, "the compression failed"},
+  };
+  for (const TWords& w : words)
+    if (w.Error == error) return w.Words;
+  return QString("error 0x%1").arg(qulonglong(error), 4, 16, QLatin1Char('0'));
+}
 
 TPdfWriter::TPdfWriter() {
   FDoc = HPDF_New(&TPdfWriter::OnError, this);
@@ -59,20 +151,68 @@ TPdfWriter::~TPdfWriter() {
   if (FDoc) HPDF_Free(FDoc);
 }
 
-void HPDF_STDCALL TPdfWriter::OnError(HPDF_STATUS error, HPDF_STATUS detail, void* self) {
+void HPDF_STDCALL TPdfWriter::OnError(HPDF_STATUS error, HPDF_STATUS /*detail*/, void* self) {
+  const int systemError = errno;
   auto* doc = static_cast<TPdfWriter*>(self);
   if (doc->FError == 0) {
     doc->FError = error;
-    doc->FDetail = detail;
+    // While the file is written, a failed write may reach libharu as another error (its
+    // compression's); the system's reason is kept then too.
+    doc->FErrno = IsFileError(error) || doc->FSaving ? systemError : 0;
   }
 }
 
 void TPdfWriter::Check(bool ok, const char* what) {
-  if (ok && FError == 0) return;
-  throw EPdfWriterError(QString("The PDF writer could not %1 (error 0x%2, detail %3)")
-                            .arg(what)
-                            .arg(qulonglong(FError), 4, 16, QLatin1Char('0'))
-                            .arg(qulonglong(FDetail)));
+  if (ok && FError == 0 && FPictureError.isEmpty()) return;
+  QString reason = FPictureError;
+  if (reason.isEmpty() && FErrno != 0) reason = SystemErrorText(FErrno);
+  if (reason.isEmpty())
+    reason = FError != 0 ? PdfWriterErrorText(FError) : QString("it gave no reason");
+  throw EPdfWriterError(QString("The PDF writer could not %1: %2").arg(what, reason));
+}
+
+HPDF_STATUS TPdfWriter::ReadDelayedPicture(HPDF_Dict picture) {
+  const auto* delayed = static_cast<const TDelayedPicture*>(picture->attr);
+  if (!delayed) return HPDF_RaiseError(picture->error, HPDF_INVALID_OBJECT, 0);
+  HPDF_STATUS status = HPDF_INVALID_IMAGE;
+  try {  // nothing may be thrown through libharu
+    const TDecodedPage decoded = DecodePageFile(delayed->PageFile);
+    FIBITMAP* page = decoded.Bitmap();
+    if (page && FreeImage_GetWidth(page) == delayed->Width &&
+        FreeImage_GetHeight(page) == delayed->Height && PictureKindOf(page) == delayed->Kind)
+      status = WritePictureRows(picture->stream, page, delayed->Kind);
+  } catch (...) {
+    status = HPDF_FAILD_TO_ALLOC_MEM;
+  }
+  if (status == HPDF_OK) return HPDF_OK;
+  if (delayed->Writer->FPictureError.isEmpty())
+    delayed->Writer->FPictureError = UiText("msgPageFileUnreadable").arg(delayed->PageFile);
+  return HPDF_RaiseError(picture->error, status, 0);
+}
+
+HPDF_STATUS TPdfWriter::DropDelayedPicture(HPDF_Dict picture) {
+  HPDF_MemStream_FreeData(picture->stream);
+  return HPDF_OK;
+}
+
+void TPdfWriter::ForgetDelayedPicture(HPDF_Dict picture) {
+  picture->attr = nullptr;
+}
+
+HPDF_Image TPdfWriter::NewPicture(unsigned width, unsigned height, bool grey) {
+  HPDF_Dict picture = HPDF_DictStream_New(FDoc->mmgr, FDoc->xref);
+  Check(picture != nullptr, "make a picture");
+  picture->header.obj_class |= HPDF_OSUBCLASS_XOBJECT;
+  picture->filter = HPDF_STREAM_FILTER_FLATE_DECODE;
+  const bool made =
+      HPDF_Dict_AddName(picture, "Type", "XObject") == HPDF_OK &&
+      HPDF_Dict_AddName(picture, "Subtype", "Image") == HPDF_OK &&
+      HPDF_Dict_AddName(picture, "ColorSpace", grey ? "DeviceGray" : "DeviceRGB") == HPDF_OK &&
+      HPDF_Dict_AddNumber(picture, "Width", HPDF_INT32(width)) == HPDF_OK &&
+      HPDF_Dict_AddNumber(picture, "Height", HPDF_INT32(height)) == HPDF_OK &&
+      HPDF_Dict_AddNumber(picture, "BitsPerComponent", 8) == HPDF_OK;
+  Check(made, "make a picture");
+  return picture;
 }
 
 void TPdfWriter::AddPage(HPDF_Image image, int width, int height) {
@@ -92,16 +232,16 @@ void TPdfWriter::AddJpegPage(const TJpegPicture& picture) {
   AddPage(image, picture.Width, picture.Height);
 }
 
-void TPdfWriter::AddLosslessPage(FIBITMAP* page) {
+void TPdfWriter::AddLosslessPage(FIBITMAP* page, const QString& pageFile) {
   Check(page != nullptr, "read the page");
   const unsigned w = FreeImage_GetWidth(page);
   const unsigned h = FreeImage_GetHeight(page);
-  const unsigned bpp = FreeImage_GetBPP(page);
-  const RGBQUAD* palette = FreeImage_GetPalette(page);
+  const TPictureKind kind = PictureKindOf(page);
   HPDF_Image image = nullptr;
 
-  if (bpp == 1 && palette && IsBlackAndWhite(palette)) {
-    // 1 for black, the fax convention the G4 encoder expects.
+  if (kind == TPictureKind::BlackAndWhite) {
+    // 1 for black, the fax convention the G4 encoder expects; the picture is encoded here.
+    const RGBQUAD* palette = FreeImage_GetPalette(page);
     const unsigned lineBytes = (w + 7) / 8;
     const bool zeroIsBlack = Luminance(palette[0]) < Luminance(palette[1]);
     const QByteArray bits = TopDownRows(page, lineBytes, [&](const BYTE* row, char* out) {
@@ -109,31 +249,39 @@ void TPdfWriter::AddLosslessPage(FIBITMAP* page) {
     });
     image = HPDF_Image_LoadRaw1BitImageFromMem(FDoc, Bytes(bits), w, h, lineBytes, HPDF_FALSE,
                                                HPDF_TRUE);
-  } else if (bpp <= 8 && HasGreyPalette(page)) {
-    TFreeImageBitmap expanded;
-    FIBITMAP* indexed = AtDepth(page, 8, FreeImage_ConvertTo8Bits, expanded);
-    Check(indexed != nullptr, "expand the page to 8 bits");
-    const RGBQUAD* greys = FreeImage_GetPalette(indexed);
-    const QByteArray grey = TopDownRows(indexed, w, [&](const BYTE* row, char* out) {
-      for (unsigned x = 0; x < w; ++x) out[x] = char(greys[row[x]].rgbRed);
-    });
-    image = HPDF_LoadRawImageFromMem(FDoc, Bytes(grey), w, h, HPDF_CS_DEVICE_GRAY, 8);
   } else {
-    TFreeImageBitmap converted;
-    FIBITMAP* bgr = AtDepth(page, 24, FreeImage_ConvertTo24Bits, converted);
-    Check(bgr != nullptr, "convert the page to 24 bits");
-    const QByteArray rgb = TopDownRows(bgr, qsizetype(w) * 3, [&](const BYTE* row, char* out) {
-      for (unsigned x = 0; x < w; ++x) {
-        out[3 * x] = char(row[3 * x + FI_RGBA_RED]);
-        out[3 * x + 1] = char(row[3 * x + FI_RGBA_GREEN]);
-        out[3 * x + 2] = char(row[3 * x + FI_RGBA_BLUE]);
-      }
-    });
-    image = HPDF_LoadRawImageFromMem(FDoc, Bytes(rgb), w, h, HPDF_CS_DEVICE_RGB, 8);
+    image = NewPicture(w, h, kind == TPictureKind::Grey);
+    if (pageFile.isEmpty()) {
+      const HPDF_STATUS status = WritePictureRows(image->stream, page, kind);
+      if (status != HPDF_OK && FError == 0) FError = status;
+      Check(status == HPDF_OK, "take the picture");
+    } else {
+      FDelayed.push_back(
+          std::make_unique<TDelayedPicture>(TDelayedPicture{this, pageFile, w, h, kind}));
+      image->attr = FDelayed.back().get();
+      image->before_write_fn = &TPdfWriter::ReadDelayedPicture;
+      image->after_write_fn = &TPdfWriter::DropDelayedPicture;
+      image->free_fn = &TPdfWriter::ForgetDelayedPicture;
+    }
   }
   AddPage(image, int(w), int(h));
 }
 
 void TPdfWriter::SaveToFile(const QString& path) {
-  Check(HPDF_SaveToFile(FDoc, QFile::encodeName(path).constData()) == HPDF_OK, "write the file");
+  errno = 0;
+  FSaving = true;
+  const bool saved = HPDF_SaveToFile(FDoc, QFile::encodeName(path).constData()) == HPDF_OK;
+  FSaving = false;
+  Check(saved, "write the file");
+  // libharu does not check the closing of its file, where the last of it is written: a document
+  // is whole only when it ends with its end-of-file mark.
+  const int closing = errno;
+  QFile written(path);
+  const QByteArray end = written.open(QIODevice::ReadOnly) && written.seek(written.size() - 8)
+                             ? written.read(8)
+                             : QByteArray();
+  if (end.contains("%%EOF")) return;
+  throw EPdfWriterError(
+      QString("The PDF writer could not write the file: %1")
+          .arg(closing != 0 ? SystemErrorText(closing) : QString("it ended early")));
 }

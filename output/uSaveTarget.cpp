@@ -17,10 +17,6 @@ namespace {
 
 constexpr qint64 kCopyChunk = 1 << 20;
 
-QString SystemError(int code) {
-  return QString::fromLocal8Bit(std::strerror(code));
-}
-
 // The process's umask, read without setting it (setting it to learn it would change the mode of
 // files other threads create meanwhile); 022 when the system does not tell it.
 mode_t ProcessUmask() {
@@ -46,24 +42,55 @@ mode_t TargetMode(const QString& target) {
 
 }  // namespace
 
+QString SystemErrorText(int code) {
+  return QString::fromLocal8Bit(std::strerror(code));
+}
+
+bool WriteAll(QFileDevice& file, const QByteArray& bytes) {
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+    if (written <= 0) return false;
+    done += qsizetype(written);
+  }
+  return true;
+}
+
+QString WriteWholeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QString reason;
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    return file.errorString();
+  if (!WriteAll(file, bytes)) reason = file.errorString();
+  file.close();
+  if (reason.isEmpty() && file.error() != QFileDevice::NoError) reason = file.errorString();
+  if (!reason.isEmpty()) QFile::remove(path);
+  return reason;
+}
+
 TSaveTarget::TSaveTarget(const QString& target) : FTarget(target) {
   const QString folder = QFileInfo(target).absolutePath();
-  FFile = std::make_unique<QTemporaryFile>(QDir(folder).filePath(".skalodesk-XXXXXX.tmp"));
-  if (!FFile->open()) Fail(FFile->errorString());
+  FName = std::make_unique<QTemporaryFile>(QDir(folder).filePath(".skalodesk-XXXXXX.tmp"));
+  if (!FName->open()) Fail(FName->errorString());
+  // The same descriptor, written without Qt's buffer.
+  if (!FFile.open(FName->handle(), QIODevice::WriteOnly | QIODevice::Unbuffered,
+                  QFileDevice::DontCloseHandle))
+    Fail(FFile.errorString());
 }
 
 TSaveTarget::~TSaveTarget() {
-  if (FCommitted || !FFile) return;
-  FFile->close();
-  QFile::remove(FFile->fileName());
+  if (FCommitted) return;
+  FFile.close();
+  FName->close();
+  QFile::remove(FName->fileName());
 }
 
 QFile& TSaveTarget::File() {
-  return *FFile;
+  return FFile;
 }
 
 QString TSaveTarget::TempPath() const {
-  return FFile->fileName();
+  return FName->fileName();
 }
 
 void TSaveTarget::Fail(const QString& reason) const {
@@ -72,24 +99,26 @@ void TSaveTarget::Fail(const QString& reason) const {
 }
 
 void TSaveTarget::Write(const QByteArray& bytes) {
-  if (FFile->write(bytes) != bytes.size()) Fail(FFile->errorString());
+  if (!WriteAll(FFile, bytes)) Fail(FFile.errorString());
 }
 
 void TSaveTarget::Commit() {
   if (FCommitted) return;
-  const QString temp = FFile->fileName();
-  if (FFile->isOpen() && !FFile->flush()) Fail(FFile->errorString());
-  FFile->close();
+  const QString temp = FName->fileName();
+  if (FFile.isOpen() && !FFile.flush()) Fail(FFile.errorString());
+  FFile.close();
+  FName->close();
+  if (FName->error() != QFileDevice::NoError) Fail(FName->errorString());
   const QByteArray native = QFile::encodeName(temp);
   const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Fail(SystemError(errno));
+  if (fd < 0) Fail(SystemErrorText(errno));
   const bool synced = ::fsync(fd) == 0 && ::fchmod(fd, TargetMode(FTarget)) == 0;
   const int syncError = errno;
   ::close(fd);
-  if (!synced) Fail(SystemError(syncError));
+  if (!synced) Fail(SystemErrorText(syncError));
   if (std::rename(native.constData(), QFile::encodeName(FTarget).constData()) != 0)
-    Fail(SystemError(errno));
-  FFile->setAutoRemove(false);
+    Fail(SystemErrorText(errno));
+  FName->setAutoRemove(false);
   FCommitted = true;
 }
 

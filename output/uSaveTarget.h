@@ -30,7 +30,7 @@ class TSaveTarget {
   const QString& Target() const { return FTarget; }
   // The temporary file's path, for libraries that write files by name; it ends in ".tmp".
   QString TempPath() const;
-  // The temporary file, open for writing.
+  // The temporary file, open for writing (unbuffered: each write reaches the system at once).
   QFile& File();
   // Appends bytes to the temporary file; throws ESaveFileError when they cannot be written.
   void Write(const QByteArray& bytes);
@@ -43,9 +43,22 @@ class TSaveTarget {
  private:
   [[noreturn]] void Fail(const QString& reason) const;
   QString FTarget;
-  std::unique_ptr<QTemporaryFile> FFile;
+  std::unique_ptr<QTemporaryFile> FName;  // holds the temporary name; removes the file
+  QFile FFile;
   bool FCommitted = false;
 };
+
+// The system's text for an errno value ("No space left on device").
+QString SystemErrorText(int code);
+
+// Writes all of bytes at the file's position. A write that the system takes only in part is
+// carried on with the rest, so that a full disk fails with its own reason in file.errorString().
+bool WriteAll(QFileDevice& file, const QByteArray& bytes);
+
+// Writes bytes as the whole file at path (created or replaced, in place), every write and the
+// closing checked. Empty, or the system's reason why the file is not whole on disk (it is then
+// removed).
+QString WriteWholeFile(const QString& path, const QByteArray& bytes);
 
 // Copies the file source into target and commits it; false (the target name untouched, the
 // temporary file removed when target goes) when the source cannot be read or the copy cannot be

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "FreeImageQt.h"
+#include "uSaveTarget.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ void TMultipageTiffWriter::AppendBytes(const QByteArray& bytes) {
 }
 
 void TMultipageTiffWriter::WriteAt(qint64 position, const QByteArray& bytes) {
-  if (!FFile.seek(position) || FFile.write(bytes) != bytes.size())
+  if (!FFile.seek(position) || !WriteAll(FFile, bytes))
     throw ETiffLayoutError(QString("Cannot write the TIFF file: %1").arg(FFile.errorString()));
 }
 

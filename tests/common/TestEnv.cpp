@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <linux/capability.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -111,4 +113,21 @@ TBoundByFileModes::~TBoundByFileModes() {
   data[0].effective = FSaved[0];
   data[1].effective = FSaved[1];
   SetCapabilities(data);
+}
+
+TFileSizeLimit::TFileSizeLimit(unsigned long bytes) {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  FOldLimit = limit.rlim_cur;
+  FOldSignal = signal(SIGXFSZ, SIG_IGN);
+  limit.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+TFileSizeLimit::~TFileSizeLimit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = FOldLimit;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  signal(SIGXFSZ, FOldSignal);
 }

@@ -82,3 +82,17 @@ class TBoundByFileModes {
   bool FDropped = false;
   unsigned FSaved[2] = {0, 0};
 };
+
+// Files written by this process are cut at `bytes` while the object lives, as on a full disk: a
+// write beyond fails with EFBIG ("File too large"), the signal it would raise ignored.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(unsigned long bytes);
+  ~TFileSizeLimit();
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+ private:
+  unsigned long FOldLimit = 0;
+  void (*FOldSignal)(int) = nullptr;
+};

@@ -41,7 +41,7 @@ class Dictionary : public ::testing::Test {
 
 TEST_F(Dictionary, BuiltInTableHasEveryBlockAndNoEmptyText) {
   const QStringList lines = BuiltInDictionaryLines();
-  EXPECT_EQ(lines.size(), 330);
+  EXPECT_EQ(lines.size(), 347);
   int markers = 0;
   for (const QString& line : lines) {
     const qsizetype eq = line.indexOf('=');

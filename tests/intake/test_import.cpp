@@ -2,8 +2,6 @@
 
 #include <FreeImage.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -291,33 +289,6 @@ TEST_F(ImportTest, FifoIsNamedUnreadableWithoutBeingOpened) {
   ExpectRestored();
 }
 
-namespace {
-
-// Files written by this process are cut at `bytes` while it lives, as on a full disk: a write
-// beyond fails (with the signal it would raise ignored).
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &FOld);
-    FOldSignal = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = FOld;
-    small.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~TFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &FOld);
-    signal(SIGXFSZ, FOldSignal);
-  }
-  TFileSizeLimit(const TFileSizeLimit&) = delete;
-  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
- private:
-  rlimit FOld{};
-  sighandler_t FOldSignal = SIG_DFL;
-};
-
-}  // namespace
-
 // A PDF page whose page file cannot be written is named among the files not imported and
 // leaves no record and no part of a file; the other files are imported.
 TEST_F(ImportTest, PdfPageThatCannotBeWrittenIsReportedNotImported) {
@@ -328,8 +299,9 @@ TEST_F(ImportTest, PdfPageThatCannotBeWrittenIsReportedNotImported) {
     Open({"a.png", "b.pdf"});
   }
   EXPECT_EQ(Names(), QStringList({"a.png"}));
-  EXPECT_EQ(Dialogs.Messages, QStringList({"These files could not be read and were not "
-                                           "imported:\nb.pdf (page 1)\nb.pdf (page 2)"}));
+  EXPECT_EQ(Dialogs.Messages,
+            QStringList({"These pages could not be written to the work folder and were not "
+                         "imported:\nb.pdf (page 1)\nb.pdf (page 2)"}));
   EXPECT_TRUE(QDir(WV->ScanDocsDir).entryList({"b_PDF*"}, QDir::Files).isEmpty());
   ExpectRestored();
 }

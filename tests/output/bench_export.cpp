@@ -2,8 +2,14 @@
 // - the one-file PDF of JPEG pictures at the default quality beside img2pdf given the same JPEG
 //   files: container bytes a page (file size less the JPEG bytes) and export time a page;
 // - the PDF of 1-bit pages (TIFF output at 1 bit) beside img2pdf of the same pages as G4 TIFF;
-// - one multipage G4 TIFF of 200 1-bit result pages beside `tiffcp -c g4` of the same files.
-// Wall-clock times; img2pdf and tiffcp run as child processes.
+// - one multipage G4 TIFF of 200 1-bit result pages beside `tiffcp -c g4` of the same files;
+// - the lossless PDF of 100 A4 colour pages at 300 dpi ("Without compression"): the export's
+//   peak memory and time, and the writer on the export's page files both ways, the pixels of
+//   every page held until the file is written beside them read back from the page files while
+//   it is written.
+// Wall-clock times; img2pdf and tiffcp run as child processes. Peak memory is the process's
+// high-water mark of resident memory, set back to the resident size before each measurement
+// (the read-back run first: the held pages' memory is not all given back to the system).
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QElapsedTimer>
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +35,9 @@
 #include "uApplication.h"
 #include "uDialogs.h"
 #include "uExport.h"
+#include "uPageFile.h"
 #include "uPageRenderer.h"
+#include "uPdfWriter.h"
 #include "uProgram.h"
 #include "uSaveFiles.h"
 
@@ -35,6 +45,7 @@ namespace {
 
 constexpr int kPages = 20;
 constexpr int kTiffPages = 200;
+constexpr int kLosslessPages = 100;
 
 TmdSkaloWorkValue* WV = nullptr;
 QString Root;
@@ -161,6 +172,46 @@ QStringList ExtractJpegs(const QString& pdf) {
   return files;
 }
 
+// A line of /proc/self/status in megabytes ("VmHWM", "VmRSS").
+double StatusMegabytes(const char* field) {
+  QFile status("/proc/self/status");
+  if (!status.open(QIODevice::ReadOnly | QIODevice::Text)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(field))
+      return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ')[0].toDouble() / 1024;
+  return 0;
+}
+
+// The peak resident memory (MB) and wall-clock time (s) of one run.
+struct TPeak {
+  double Megabytes = 0;
+  double Seconds = 0;
+};
+
+template <class F>
+TPeak Measure(F run) {
+  malloc_trim(0);  // what earlier runs freed goes back to the system first
+  QFile reset("/proc/self/clear_refs");
+  if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
+    std::fprintf(stderr, "the peak memory cannot be set back here\n");
+  reset.close();
+  QElapsedTimer timer;
+  timer.start();
+  run();
+  return {StatusMegabytes("VmHWM:"), timer.nsecsElapsed() / 1e9};
+}
+
+// A PDF of the page files made by the writer, each page's pixels held until the file is written
+// (held) or read back from its page file while it is written.
+void WritePdf(const QStringList& pageFiles, bool held, const QString& path) {
+  TPdfWriter writer;
+  for (const QString& file : pageFiles) {
+    const TDecodedPage page = DecodePageFile(file);
+    writer.AddLosslessPage(page.Bitmap(), held ? QString() : file);
+  }
+  writer.SaveToFile(path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -269,6 +320,40 @@ int main(int argc, char** argv) {
       kTiffPages, multipage * 1e3, tiffcp * 1e3, timeRatio, QFileInfo(ours).size(),
       QFileInfo(theirs).size(), sizeRatio);
   if (timeRatio > 1.2 || sizeRatio > 1.05 || sizeRatio < 0.95) ++failures;
+
+  // 4. The lossless PDF of 100 A4 colour pages at 300 dpi, and the writer both ways.
+  for (int i = kPages; i < kLosslessPages; ++i) {
+    TImagesTable* t = DataModHead->mdImages;
+    t->LocateId(i % kPages + 1);
+    TImageRecord r = t->Cur();
+    t->Append();
+    r.id = ++WV->ImageCounter;
+    t->Buf() = r;
+    t->Post();
+    WV->SelectedIds << QString::number(r.id);
+  }
+  SetOutput(0, 2, 2);
+  WV->AssemblyParams->PdfJpegQuality = 0;
+  WV->OutputDpi = 300;
+  const double before = StatusMegabytes("VmRSS:");
+  const TPeak exported = Measure(ExportOnePdf);
+  QStringList pageFiles;
+  for (int n = 1; n <= kLosslessPages; ++n)
+    pageFiles << WV->AssemblyDir + QString("Assembly_pdf_%1.bmp").arg(n);
+  const TPeak delayed = Measure([&] { WritePdf(pageFiles, false, Root + "delayed.pdf"); });
+  const TPeak held = Measure([&] { WritePdf(pageFiles, true, Root + "held.pdf"); });
+  std::printf(
+      "Lossless PDF export of %d A4 colour pages at 300 dpi: peak %.0f MB (goal: under 500; "
+      "%.0f MB before), %.0f ms a page, %lld bytes\n",
+      kLosslessPages, exported.Megabytes, before, exported.Seconds * 1e3 / kLosslessPages,
+      QFileInfo(LastFile("pdf")).size());
+  std::printf(
+      "  the writer on its page files: pixels held until the file is written: peak %.0f MB, "
+      "%.0f ms a page; read back while it is written: peak %.0f MB, %.0f ms a page: %.2f "
+      "(goal: at most 1.10)\n",
+      held.Megabytes, held.Seconds * 1e3 / kLosslessPages, delayed.Megabytes,
+      delayed.Seconds * 1e3 / kLosslessPages, delayed.Seconds / held.Seconds);
+  if (exported.Megabytes >= 500 || delayed.Seconds > 1.1 * held.Seconds) ++failures;
   std::printf("%s\n", failures == 0 ? "all goals met" : "goals missed");
 
   program.Stop();

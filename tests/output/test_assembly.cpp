@@ -544,6 +544,21 @@ TEST_F(AssemblyTest, AnEarlyEndKeepsTheFinishedPagesAndTidiesUp) {
     ASSERT_TRUE(QFile::rename(moved, Files + "world.png"));
     expectEnd(1, "", "Cannot read the page file \"" + Files + "world.png\"");
   }
+  {
+    // The image library answers true for a file it could not write whole.
+    SCOPED_TRACE("a result page that is not whole on disk");
+    WV->AssemblyParams->format_out = 2;
+    WV->AssemblyParams->tiff_pix = 3;
+    WV->AssemblyParams->tiff_press = 0;
+    {
+      const TFileSizeLimit full(1024);
+      Edit();
+    }
+    expectEnd(0, "",
+              "Cannot write the result page file \"" + WV->AssemblyDir +
+                  "Assembly_1.tiff\": File too large");
+    EXPECT_FALSE(QFile::exists(WV->AssemblyDir + "Assembly_1.tiff"));
+  }
   // TIFF pages with JPEG compression, which the renderer refuses to write at 1, 4 and 32 bits
   // (it says so itself): the run stops at the first page. At 8 and 24 bits both pages are made.
   WV->AssemblyParams->format_out = 2;

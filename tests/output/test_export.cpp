@@ -21,6 +21,7 @@
 #include "footer.h"
 #include "saveasfrm.h"
 #include "uExport.h"
+#include "uPdfWriter.h"
 #include "uRtfWriter.h"
 
 namespace {
@@ -439,6 +440,53 @@ TEST_F(Export, ReadOnlyFolderKeepsTheOlderFile) {
   EXPECT_EQ(WV->Params->Value("SaveCurNameFile"), "scan1");
   EXPECT_TRUE(Dialogs.Opened.isEmpty());
   ExpectFooterIdle();
+}
+
+// A lossless grey or colour page is read from its page file when the document is written: a
+// page file gone by then is named, and the document is not taken for written.
+TEST_F(Export, LosslessPagesAreReadFromTheirFilesWhenTheDocumentIsWritten) {
+  const QString file = In + "page.bmp";
+  const TFreeImageBitmap page = QImageToFreeImage(PatternPage(60, 40));
+  ASSERT_TRUE(FreeImage_Save(FIF_BMP, page.get(), QFile::encodeName(file).constData(), 0));
+  TPdfWriter writer;
+  writer.AddLosslessPage(page.get(), file);
+  ASSERT_TRUE(QFile::remove(file));
+  try {
+    writer.SaveToFile(Out + "doc.pdf");
+    ADD_FAILURE() << "no error for a page file gone";
+  } catch (const EPdfWriterError& e) {
+    EXPECT_EQ(e.Message(), "The PDF writer could not write the file: Cannot read the page file \"" +
+                               file + "\"");
+  }
+}
+
+// A full disk under the document is named by the system's reason, whether libharu meets it while
+// it writes or only when it closes its file (a document smaller than its file buffer).
+TEST_F(Export, PdfWriterOnAFullDiskNamesTheSystemsReason) {
+  QImage noise(300, 300, QImage::Format_RGB888);
+  uint32_t r = 1;
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width() * 3; ++x)
+      noise.scanLine(y)[x] = uchar((r = r * 1103515245u + 12345u) >> 24);
+  const TFreeImageBitmap colour = QImageToFreeImage(noise);
+  const TFreeImageBitmap blackAndWhite(
+      FreeImage_Threshold(QImageToFreeImage(PatternPage(32, 32)).get(), 128));
+  const struct {
+    const char* What;
+    FIBITMAP* Page;
+  } cases[] = {{"while it writes", colour.get()}, {"when it closes", blackAndWhite.get()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TPdfWriter writer;
+    writer.AddLosslessPage(c.Page);
+    try {
+      const TFileSizeLimit full(256);
+      writer.SaveToFile(Out + "doc.pdf");
+      ADD_FAILURE() << "no error on a full disk";
+    } catch (const EPdfWriterError& e) {
+      EXPECT_EQ(e.Message(), "The PDF writer could not write the file: File too large");
+    }
+  }
 }
 
 TEST_F(Export, ExistingFileIsReplacedWhole) {

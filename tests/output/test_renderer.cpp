@@ -401,27 +401,19 @@ TEST_F(Renderer, OneBitTiffIsWhiteIsZeroAndBlackBelowTheThreshold) {
   EXPECT_TRUE(TiffInfo(WV.AssemblyDir + r.FileName).contains("CCITT Group 4"));
 }
 
-// A 1-bit page whose header cannot be patched would read inverted: no page file stays and the
-// render fails with the renderer's error.
-TEST_F(Renderer, OneBitTiffThatCannotBePatchedLeavesNoFile) {
+// A 1-bit page is made to read WhiteIsZero before it is written: a page file that its writer may
+// not open again afterwards (written read-only) still reads black on white.
+TEST_F(Renderer, OneBitTiffIsPatchedBeforeItIsWritten) {
   const QString src = Page("page.png", OneColourPicture(40, 30, Qt::gray), FIF_PNG, 96);
   WV.AssemblyParams->format_out = 2;
   WV.AssemblyParams->tiff_pix = 0;
   WV.AssemblyParams->tiff_press = 2;
-  WV.AssemblyParams->PageFileName = "before";
   const TBoundByFileModes asUser;
   if (!asUser.Bound()) GTEST_SKIP() << TBoundByFileModes::NotBound;
-  const mode_t mask = umask(0277);  // the page file is written read-only: the patch cannot open it
-  try {
-    RenderWhole(src, 40, 30, 96, 1);
-    ADD_FAILURE() << "no error for a page that could not be patched";
-  } catch (const EPageRenderError& e) {
-    EXPECT_TRUE(e.Message().startsWith("Cannot write the result page file"))
-        << e.Message().toStdString();
-  }
+  const mode_t mask = umask(0277);  // the page file is written read-only
+  const TResizeResult r = RenderWhole(src, 40, 30, 96, 1);
   umask(mask);
-  EXPECT_FALSE(QFile::exists(WV.AssemblyDir + "Assembly_1.tiff"));
-  EXPECT_EQ(WV.AssemblyParams->PageFileName, "before");
+  EXPECT_TRUE(TiffInfo(WV.AssemblyDir + r.FileName).contains("min-is-white"));
 }
 
 TEST_F(Renderer, TiffColourDepthsAndTheUnsupportedJpegCombination) {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "FreeImageQt.h"
 #include "ProjectWorkValue.h"
@@ -351,6 +352,23 @@ TEST_F(Save, ReadOnlyFolderGivesAnErrorAndKeepsTheOlderFiles) {
   EXPECT_TRUE(HiddenFilesIn(Out).isEmpty());
   EXPECT_EQ(WV->Params->Value("SaveCurNameFile"), "scan1");
   ExpectFooterIdle();
+}
+
+// A write that a full disk takes only in part fails with the system's reason, and the target's
+// folder keeps no part of it.
+TEST(SaveTarget, AFullDiskNamesTheSystemsReason) {
+  const QTemporaryDir dir;
+  const QString target = dir.path() + "/doc.rtf";
+  try {
+    TSaveTarget file(target);
+    const TFileSizeLimit full(1024);
+    file.Write(QByteArray(64 * 1024, 'x'));
+    ADD_FAILURE() << "no error on a full disk";
+  } catch (const ESaveFileError& e) {
+    EXPECT_TRUE(e.Message().endsWith("\"" + target + "\": File too large"))
+        << e.Message().toStdString();
+  }
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(SaveTarget, WriteTestAndAbandonedWritesLeaveTheTargetAlone) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QTabBar>
 #include <QTest>
 
@@ -316,7 +318,7 @@ TEST_F(GalleryOpsTest, TurnsOfPagesInTheirRecordsAndOfThePageOnShow) {
     List->item(row)->setSelected(true);
     List->setCurrentRow(reported, QItemSelectionModel::Select);
     Head->mdImages->LocateId(shown);
-    (Form->*turn)();
+    std::invoke(turn, Form);  // GCC 12 with -fsanitize=undefined miscompiles (Form->*turn)()
   };
   Probe.Turns.clear();
   const QImage before = Head->imgLST->Image(0);

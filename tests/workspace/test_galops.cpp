@@ -318,7 +318,8 @@ TEST_F(GalleryOpsTest, TurnsOfPagesInTheirRecordsAndOfThePageOnShow) {
     List->item(row)->setSelected(true);
     List->setCurrentRow(reported, QItemSelectionModel::Select);
     Head->mdImages->LocateId(shown);
-    std::invoke(turn, Form);  // GCC 12 with -fsanitize=undefined miscompiles (Form->*turn)()
+    // Not (Form->*turn)(): GCC 12 with -fsanitize=undefined warns of it as maybe uninitialized.
+    std::invoke(turn, Form);
   };
   Probe.Turns.clear();
   const QImage before = Head->imgLST->Image(0);

@@ -180,6 +180,9 @@ TEST_F(PdfPass, FailuresStopThePassWithTheirTexts) {
 // The page bitmap's memory is kept for the next page only while a document is open: once the
 // last document is closed it goes back to the system.
 TEST_F(PdfPass, PageMemoryIsReturnedWhenTheDocumentCloses) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer's allocator holds freed memory back from the system";
+#endif
   ASSERT_TRUE(WritePdf(Home.Root() + "large.pdf", {{2000.0f, 2000.0f, false}}));
   ASSERT_TRUE(WriteA4Pdf(Home.Root() + "warm.pdf", 1));
   ExpandPdfFiles({Home.Root() + "warm.pdf"}, Out, 150);  // the library is loaded and warm

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <dlfcn.h>
 #include <map>
 #include <memory>
 
@@ -38,6 +39,16 @@
 
 namespace {
 
+// SANE unloads its back ends at sane_exit, and the leak checker of a sanitizer build names the
+// library of a leak only while it is loaded: the test back end stays loaded for its suppression.
+bool KeepTheTestBackendLoaded() {
+#ifdef __SANITIZE_ADDRESS__
+  return dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
+#else
+  return true;
+#endif
+}
+
 // A private SANE configuration with only the test back end, whose settings a test can change
 // (the keys of test.conf: "depth 16", "hand-scanner true", ...). SANE reads SANE_CONFIG_DIR
 // once per process, so every configuration of the program lives in one folder; the files of
@@ -48,7 +59,9 @@ class TSaneTestConfig {
                            const QString& backends = "test") {
     static QTemporaryDir dir;
     static bool set = (qputenv("SANE_CONFIG_DIR", dir.path().toUtf8()), true);
+    static bool kept = KeepTheTestBackendLoaded();
     (void)set;
+    (void)kept;
     FDir = dir.path() + "/";
     FOldDll = ReadFile(FDir + "dll.conf");
     FOldTest = ReadFile(FDir + "test.conf");

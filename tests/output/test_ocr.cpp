@@ -212,8 +212,10 @@ TEST(OcrLanguage, WithoutADataFolderTheEnginesOwnPlaceDecides) {
   EXPECT_TRUE(IsInstalledOcrLanguage("", "deu"));
   EXPECT_FALSE(IsInstalledOcrLanguage("", "eng"));
   // A folder that was found wins over the variable.
-  EXPECT_TRUE(IsInstalledOcrLanguage(kEngData, "eng"));
-  EXPECT_FALSE(IsInstalledOcrLanguage(kEngData, "deu"));
+  QTemporaryDir found;
+  WriteFile(found.filePath("eng.traineddata"), "x");
+  EXPECT_TRUE(IsInstalledOcrLanguage(found.path() + "/", "eng"));
+  EXPECT_FALSE(IsInstalledOcrLanguage(found.path() + "/", "deu"));
 }
 
 TEST(DecodeHexText, PairsOfDigitsInEitherCase) {

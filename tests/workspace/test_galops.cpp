@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QTabBar>
 #include <QTest>
 
@@ -316,7 +318,8 @@ TEST_F(GalleryOpsTest, TurnsOfPagesInTheirRecordsAndOfThePageOnShow) {
     List->item(row)->setSelected(true);
     List->setCurrentRow(reported, QItemSelectionModel::Select);
     Head->mdImages->LocateId(shown);
-    (Form->*turn)();
+    // Not (Form->*turn)(): GCC 12 with -fsanitize=undefined warns of it as maybe uninitialized.
+    std::invoke(turn, Form);
   };
   Probe.Turns.clear();
   const QImage before = Head->imgLST->Image(0);

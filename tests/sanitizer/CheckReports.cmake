@@ -1,0 +1,12 @@
+# Fails when the sanitizers wrote any report into the folder REPORTS, and shows them.
+file(GLOB reports ${REPORTS}/*)
+if(NOT reports)
+  message(STATUS "No sanitizer reports in ${REPORTS}")
+  return()
+endif()
+foreach(report IN LISTS reports)
+  file(READ ${report} text)
+  message("==== ${report}\n${text}")
+endforeach()
+list(LENGTH reports count)
+message(FATAL_ERROR "${count} sanitizer report(s) in ${REPORTS}")

@@ -379,16 +379,15 @@ TEST(WorkFolders, HeldFolderIsLeftToItsHolder) {
     EXPECT_EQ(b.AssemblyDir, second + "assembly/");
   }
 
-  // Another process holds the folder, then is killed.
+  // Another process holds the folder, then is killed. It says so once flock(1), a child of the
+  // shell sharing its lock, has ended: from then on only the killed process holds the lock.
   QProcess holder;
-  holder.start("sh", {"-c", "exec 9>\"$0\" && flock 9 && exec sleep 60", first + "skalodesk.lock"});
+  holder.start("sh", {"-c", "exec 9>\"$0\" && flock 9 && echo held && exec sleep 60",
+                      first + "skalodesk.lock"});
   ASSERT_TRUE(holder.waitForStarted());
+  while (!holder.canReadLine()) ASSERT_TRUE(holder.waitForReadyRead(30000));
   TSkaloWorkValue probe;
-  for (int i = 0; i < 200; ++i) {
-    ASSERT_TRUE(probe.CreateWorkFolders());
-    if (probe.TmpDir != first + "tmp/") break;
-    QThread::msleep(10);  // until flock has the lock
-  }
+  ASSERT_TRUE(probe.CreateWorkFolders());
   EXPECT_EQ(probe.TmpDir, second + "tmp/");
   holder.kill();
   ASSERT_TRUE(holder.waitForFinished());

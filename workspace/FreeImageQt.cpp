@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QList>
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +65,46 @@ void CopyResolution(FIBITMAP* dib, QImage& image) {
   const unsigned x = FreeImage_GetDotsPerMeterX(dib), y = FreeImage_GetDotsPerMeterY(dib);
   if (x > 0) image.setDotsPerMeterX(int(x));
   if (y > 0) image.setDotsPerMeterY(int(y));
+}
+
+// The QImage format that holds a standard bitmap's rows as they are; Format_Invalid where the
+// rows must be converted (4 bits, 16 bits) or the bitmap is not standard.
+QImage::Format SameRowsFormat(FIBITMAP* dib) {
+  if (FreeImage_GetImageType(dib) != FIT_BITMAP || !FreeImage_HasPixels(dib))
+    return QImage::Format_Invalid;
+  switch (FreeImage_GetBPP(dib)) {
+    case 1:
+      return QImage::Format_Mono;
+    case 8:
+      return QImage::Format_Indexed8;
+    case 24:
+      return QImage::Format_BGR888;
+    case 32:
+      return QImage::Format_ARGB32;
+    default:
+      return QImage::Format_Invalid;
+  }
+}
+
+// Swaps the rows of a bitmap top to bottom in place, a part of a row at a time.
+void FlipRows(FIBITMAP* dib) {
+  const unsigned h = FreeImage_GetHeight(dib), pitch = FreeImage_GetPitch(dib);
+  BYTE* bits = FreeImage_GetBits(dib);
+  std::array<BYTE, 4096> part;
+  for (unsigned y = 0; y < h / 2; ++y) {
+    BYTE* top = bits + size_t(y) * pitch;
+    BYTE* bottom = bits + size_t(h - 1 - y) * pitch;
+    for (unsigned x = 0; x < pitch; x += unsigned(part.size())) {
+      const size_t n = std::min<size_t>(part.size(), pitch - x);
+      std::memcpy(part.data(), top + x, n);
+      std::memcpy(top + x, bottom + x, n);
+      std::memcpy(bottom + x, part.data(), n);
+    }
+  }
+}
+
+void UnloadBitmap(void* dib) {
+  FreeImage_Unload(static_cast<FIBITMAP*>(dib));
 }
 
 }  // namespace
@@ -160,6 +201,21 @@ QImage FreeImageToQImage(FIBITMAP* dib) {
     }
   }
   CopyResolution(dib, image);
+  return image;
+}
+
+QImage FreeImageToQImage(TFreeImageBitmap dib) {
+  const QImage::Format format = dib ? SameRowsFormat(dib.get()) : QImage::Format_Invalid;
+  if (format == QImage::Format_Invalid) return FreeImageToQImage(dib.get());
+  FIBITMAP* raw = dib.get();
+  QImage image(FreeImage_GetBits(raw), int(FreeImage_GetWidth(raw)), int(FreeImage_GetHeight(raw)),
+               qsizetype(FreeImage_GetPitch(raw)), format, UnloadBitmap, raw);
+  if (image.isNull()) return {};
+  dib.release();  // freed by the image from here on
+  FlipRows(raw);
+  if (format == QImage::Format_Mono || format == QImage::Format_Indexed8)
+    image.setColorTable(PaletteOf(raw));
+  CopyResolution(raw, image);
   return image;
 }
 

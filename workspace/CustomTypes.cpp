@@ -172,41 +172,27 @@ bool TDrawCurrentImage::CanLoad(const QString& FileName) const {
   return DecodePageFile(FileName, 0, true).Decoded();
 }
 
-namespace {
-
-// Info of a decoded page of a type that pages have; false (Info not loaded) for any other.
-bool PageInfo(TImageFileInfo& Info, const TDecodedPage& Page) {
+QImage PageImage(TImageFileInfo& Info, TDecodedPage&& Page) {
   Info.Loaded = false;
-  if (!Page.Decoded() || !IsPageImageType(Page.Format)) return false;
+  if (!Page.Decoded() || !IsPageImageType(Page.Format)) return QImage();
   Info.Width = Page.Width;
   Info.Height = Page.Height;
   Info.Dpi = Page.Dpi;
   Info.Loaded = true;
-  return true;
-}
-
-// An opaque draw: a page with transparency comes from the decoder flattened onto white, and the
-// fourth byte of a 32-bit BMP is no alpha channel.
-QImage Opaque(QImage image) {
+  // The decoder's own bitmap becomes the image's pixels; a page locked in its TIFF is copied.
+  TFreeImageBitmap own = Page.TakeOwnBitmap();
+  QImage image = own ? FreeImageToQImage(std::move(own)) : FreeImageToQImage(Page.Bitmap());
+  // An opaque draw: a page with transparency comes from the decoder flattened onto white, and
+  // the fourth byte of a 32-bit BMP is no alpha channel.
   if (image.format() == QImage::Format_ARGB32) image.reinterpretAsFormat(QImage::Format_RGB32);
   return image;
-}
-
-}  // namespace
-
-QImage PageImage(TImageFileInfo& Info, const TDecodedPage& Page) {
-  return PageInfo(Info, Page) ? Opaque(FreeImageToQImage(Page.Bitmap())) : QImage();
 }
 
 QImage DecodePageImage(TImageFileInfo& Info, const QString& FileName, int32_t PageIndex) {
   Info.Loaded = false;
   const FREE_IMAGE_FORMAT type = FileTypeByContent(FileName);
   if (!IsPageImageType(type)) return QImage();
-  TDecodedPage page = TPageFile(FileName, type).Decode(PageIndex);
-  if (!PageInfo(Info, page)) return QImage();
-  // The decoder's own bitmap becomes the image's pixels; a page locked in its TIFF is copied.
-  TFreeImageBitmap own = page.TakeOwnBitmap();
-  return Opaque(own ? FreeImageToQImage(std::move(own)) : FreeImageToQImage(page.Bitmap()));
+  return PageImage(Info, TPageFile(FileName, type).Decode(PageIndex));
 }
 
 void TDrawCurrentImage::RenderFileToBitmap(TImageFileInfo& Info, int32_t Width, int32_t Height,

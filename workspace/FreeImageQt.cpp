@@ -67,8 +67,13 @@ void CopyResolution(FIBITMAP* dib, QImage& image) {
   if (y > 0) image.setDotsPerMeterY(int(y));
 }
 
+bool HasMasks(FIBITMAP* dib, unsigned red, unsigned green, unsigned blue) {
+  return FreeImage_GetRedMask(dib) == red && FreeImage_GetGreenMask(dib) == green &&
+         FreeImage_GetBlueMask(dib) == blue;
+}
+
 // The QImage format that holds a standard bitmap's rows as they are; Format_Invalid where the
-// rows must be converted (4 bits, 16 bits) or the bitmap is not standard.
+// rows must be converted (4 bits, 16 bits of other masks) or the bitmap is not standard.
 QImage::Format SameRowsFormat(FIBITMAP* dib) {
   if (FreeImage_GetImageType(dib) != FIT_BITMAP || !FreeImage_HasPixels(dib))
     return QImage::Format_Invalid;
@@ -77,6 +82,12 @@ QImage::Format SameRowsFormat(FIBITMAP* dib) {
       return QImage::Format_Mono;
     case 8:
       return QImage::Format_Indexed8;
+    case 16:
+      if (HasMasks(dib, FI16_565_RED_MASK, FI16_565_GREEN_MASK, FI16_565_BLUE_MASK))
+        return QImage::Format_RGB16;
+      if (HasMasks(dib, FI16_555_RED_MASK, FI16_555_GREEN_MASK, FI16_555_BLUE_MASK))
+        return QImage::Format_RGB555;
+      return QImage::Format_Invalid;
     case 24:
       return QImage::Format_BGR888;
     case 32:
@@ -153,40 +164,14 @@ QImage FreeImageToQImage(FIBITMAP* dib) {
   if (!dib || FreeImage_GetImageType(dib) != FIT_BITMAP || !FreeImage_HasPixels(dib)) return {};
   const int w = int(FreeImage_GetWidth(dib)), h = int(FreeImage_GetHeight(dib));
   const int bpp = int(FreeImage_GetBPP(dib));
-  QImage::Format format;
-  switch (bpp) {
-    case 1:
-      format = QImage::Format_Mono;
-      break;
-    case 4:
-    case 8:
-      format = QImage::Format_Indexed8;
-      break;
-    case 16:
-      if (FreeImage_GetRedMask(dib) == FI16_565_RED_MASK &&
-          FreeImage_GetGreenMask(dib) == FI16_565_GREEN_MASK &&
-          FreeImage_GetBlueMask(dib) == FI16_565_BLUE_MASK)
-        format = QImage::Format_RGB16;
-      else if (FreeImage_GetRedMask(dib) == FI16_555_RED_MASK &&
-               FreeImage_GetGreenMask(dib) == FI16_555_GREEN_MASK &&
-               FreeImage_GetBlueMask(dib) == FI16_555_BLUE_MASK)
-        format = QImage::Format_RGB555;
-      else {
-        TFreeImageBitmap rgb(FreeImage_ConvertTo24Bits(dib));
-        QImage image = FreeImageToQImage(rgb.get());
-        CopyResolution(dib, image);
-        return image;
-      }
-      break;
-    case 24:
-      format = QImage::Format_BGR888;
-      break;
-    case 32:
-      format = QImage::Format_ARGB32;
-      break;
-    default:
-      return {};
+  const QImage::Format format = bpp == 4 ? QImage::Format_Indexed8 : SameRowsFormat(dib);
+  if (format == QImage::Format_Invalid && bpp == 16) {
+    TFreeImageBitmap rgb(FreeImage_ConvertTo24Bits(dib));
+    QImage image = FreeImageToQImage(rgb.get());
+    CopyResolution(dib, image);
+    return image;
   }
+  if (format == QImage::Format_Invalid) return {};
   QImage image(w, h, format);
   if (image.isNull()) return {};
   if (bpp <= 8) image.setColorTable(PaletteOf(dib));
@@ -213,8 +198,7 @@ QImage FreeImageToQImage(TFreeImageBitmap dib) {
   if (image.isNull()) return {};
   dib.release();  // freed by the image from here on
   FlipRows(raw);
-  if (format == QImage::Format_Mono || format == QImage::Format_Indexed8)
-    image.setColorTable(PaletteOf(raw));
+  if (FreeImage_GetBPP(raw) <= 8) image.setColorTable(PaletteOf(raw));
   CopyResolution(raw, image);
   return image;
 }

@@ -77,8 +77,8 @@ TEST_P(FreeImageQtFormats, ConvertsRowsTopDownAndBackUnchanged) {
   }
 }
 
-// A bitmap handed over gives the same image; one of 1, 8, 24 or 32 bits keeps its pixels where
-// they are (a page is not copied), its rows turned top-down in place, also an odd middle row.
+// A bitmap handed over gives the same image and keeps its pixels where they are (a page is not
+// copied), its rows turned top-down in place, also about an odd middle row.
 TEST_P(FreeImageQtFormats, HandedOverBitmapGivesTheSameImage) {
   const TFormatCase& c = GetParam();
   for (const int h : {5, 4}) {
@@ -91,7 +91,7 @@ TEST_P(FreeImageQtFormats, HandedOverBitmapGivesTheSameImage) {
     EXPECT_EQ(copy, FreeImageToQImage(original.get())) << "height " << h;
     EXPECT_EQ(copy.dotsPerMeterX(), 11811);
     EXPECT_EQ(copy.dotsPerMeterY(), 2835);
-    EXPECT_EQ(copy.constBits() == bits, c.bpp != 16) << "height " << h;
+    EXPECT_EQ(copy.constBits(), bits) << "height " << h;
   }
 }
 

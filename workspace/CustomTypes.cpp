@@ -172,14 +172,16 @@ bool TDrawCurrentImage::CanLoad(const QString& FileName) const {
   return DecodePageFile(FileName, 0, true).Decoded();
 }
 
-QImage PageImage(TImageFileInfo& Info, const TDecodedPage& Page) {
+QImage PageImage(TImageFileInfo& Info, TDecodedPage&& Page) {
   Info.Loaded = false;
   if (!Page.Decoded() || !IsPageImageType(Page.Format)) return QImage();
   Info.Width = Page.Width;
   Info.Height = Page.Height;
   Info.Dpi = Page.Dpi;
   Info.Loaded = true;
-  QImage image = FreeImageToQImage(Page.Bitmap());
+  // The decoder's own bitmap becomes the image's pixels; a page locked in its TIFF is copied.
+  TFreeImageBitmap own = Page.TakeOwnBitmap();
+  QImage image = own ? FreeImageToQImage(std::move(own)) : FreeImageToQImage(Page.Bitmap());
   // An opaque draw: a page with transparency comes from the decoder flattened onto white, and
   // the fourth byte of a 32-bit BMP is no alpha channel.
   if (image.format() == QImage::Format_ARGB32) image.reinterpretAsFormat(QImage::Format_RGB32);
@@ -188,8 +190,9 @@ QImage PageImage(TImageFileInfo& Info, const TDecodedPage& Page) {
 
 QImage DecodePageImage(TImageFileInfo& Info, const QString& FileName, int32_t PageIndex) {
   Info.Loaded = false;
-  if (!IsPageImageType(FileTypeByContent(FileName))) return QImage();
-  return PageImage(Info, DecodePageFile(FileName, PageIndex));
+  const FREE_IMAGE_FORMAT type = FileTypeByContent(FileName);
+  if (!IsPageImageType(type)) return QImage();
+  return PageImage(Info, TPageFile(FileName, type).Decode(PageIndex));
 }
 
 void TDrawCurrentImage::RenderFileToBitmap(TImageFileInfo& Info, int32_t Width, int32_t Height,

@@ -197,8 +197,9 @@ std::array<int, 3> WatermarkBlend(const uchar* Pixel, const uchar* Mark, uint8_t
 // Decodes page PageIndex of a page file as RenderFileToBitmap does (Info likewise) into an
 // opaque image of the decoded format (an alpha channel does not count); null when not loaded.
 QImage DecodePageImage(TImageFileInfo& Info, const QString& FileName, int32_t PageIndex);
-// The same for a page decoded already.
-QImage PageImage(TImageFileInfo& Info, const TDecodedPage& Page);
+// The same for a page decoded already, whose pixels become the image's (it keeps no bitmap
+// of its own afterwards).
+QImage PageImage(TImageFileInfo& Info, TDecodedPage&& Page);
 
 // The numbers of ResizeForOutput, for callers that lay out result pages.
 struct TOutputSize {

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QList>
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -66,6 +67,57 @@ void CopyResolution(FIBITMAP* dib, QImage& image) {
   if (y > 0) image.setDotsPerMeterY(int(y));
 }
 
+bool HasMasks(FIBITMAP* dib, unsigned red, unsigned green, unsigned blue) {
+  return FreeImage_GetRedMask(dib) == red && FreeImage_GetGreenMask(dib) == green &&
+         FreeImage_GetBlueMask(dib) == blue;
+}
+
+// The QImage format that holds a standard bitmap's rows as they are; Format_Invalid where the
+// rows must be converted (4 bits, 16 bits of other masks) or the bitmap is not standard.
+QImage::Format SameRowsFormat(FIBITMAP* dib) {
+  if (FreeImage_GetImageType(dib) != FIT_BITMAP || !FreeImage_HasPixels(dib))
+    return QImage::Format_Invalid;
+  switch (FreeImage_GetBPP(dib)) {
+    case 1:
+      return QImage::Format_Mono;
+    case 8:
+      return QImage::Format_Indexed8;
+    case 16:
+      if (HasMasks(dib, FI16_565_RED_MASK, FI16_565_GREEN_MASK, FI16_565_BLUE_MASK))
+        return QImage::Format_RGB16;
+      if (HasMasks(dib, FI16_555_RED_MASK, FI16_555_GREEN_MASK, FI16_555_BLUE_MASK))
+        return QImage::Format_RGB555;
+      return QImage::Format_Invalid;
+    case 24:
+      return QImage::Format_BGR888;
+    case 32:
+      return QImage::Format_ARGB32;
+    default:
+      return QImage::Format_Invalid;
+  }
+}
+
+// Swaps the rows of a bitmap top to bottom in place, a part of a row at a time.
+void FlipRows(FIBITMAP* dib) {
+  const unsigned h = FreeImage_GetHeight(dib), pitch = FreeImage_GetPitch(dib);
+  BYTE* bits = FreeImage_GetBits(dib);
+  std::array<BYTE, 4096> part;
+  for (unsigned y = 0; y < h / 2; ++y) {
+    BYTE* top = bits + size_t(y) * pitch;
+    BYTE* bottom = bits + size_t(h - 1 - y) * pitch;
+    for (unsigned x = 0; x < pitch; x += unsigned(part.size())) {
+      const size_t n = std::min<size_t>(part.size(), pitch - x);
+      std::memcpy(part.data(), top + x, n);
+      std::memcpy(top + x, bottom + x, n);
+      std::memcpy(bottom + x, part.data(), n);
+    }
+  }
+}
+
+void UnloadBitmap(void* dib) {
+  FreeImage_Unload(static_cast<FIBITMAP*>(dib));
+}
+
 }  // namespace
 
 bool TFreeImageMultiPage::Open(const QString& fileName, FREE_IMAGE_FORMAT fif, bool readOnly,
@@ -112,40 +164,14 @@ QImage FreeImageToQImage(FIBITMAP* dib) {
   if (!dib || FreeImage_GetImageType(dib) != FIT_BITMAP || !FreeImage_HasPixels(dib)) return {};
   const int w = int(FreeImage_GetWidth(dib)), h = int(FreeImage_GetHeight(dib));
   const int bpp = int(FreeImage_GetBPP(dib));
-  QImage::Format format;
-  switch (bpp) {
-    case 1:
-      format = QImage::Format_Mono;
-      break;
-    case 4:
-    case 8:
-      format = QImage::Format_Indexed8;
-      break;
-    case 16:
-      if (FreeImage_GetRedMask(dib) == FI16_565_RED_MASK &&
-          FreeImage_GetGreenMask(dib) == FI16_565_GREEN_MASK &&
-          FreeImage_GetBlueMask(dib) == FI16_565_BLUE_MASK)
-        format = QImage::Format_RGB16;
-      else if (FreeImage_GetRedMask(dib) == FI16_555_RED_MASK &&
-               FreeImage_GetGreenMask(dib) == FI16_555_GREEN_MASK &&
-               FreeImage_GetBlueMask(dib) == FI16_555_BLUE_MASK)
-        format = QImage::Format_RGB555;
-      else {
-        TFreeImageBitmap rgb(FreeImage_ConvertTo24Bits(dib));
-        QImage image = FreeImageToQImage(rgb.get());
-        CopyResolution(dib, image);
-        return image;
-      }
-      break;
-    case 24:
-      format = QImage::Format_BGR888;
-      break;
-    case 32:
-      format = QImage::Format_ARGB32;
-      break;
-    default:
-      return {};
+  const QImage::Format format = bpp == 4 ? QImage::Format_Indexed8 : SameRowsFormat(dib);
+  if (format == QImage::Format_Invalid && bpp == 16) {
+    TFreeImageBitmap rgb(FreeImage_ConvertTo24Bits(dib));
+    QImage image = FreeImageToQImage(rgb.get());
+    CopyResolution(dib, image);
+    return image;
   }
+  if (format == QImage::Format_Invalid) return {};
   QImage image(w, h, format);
   if (image.isNull()) return {};
   if (bpp <= 8) image.setColorTable(PaletteOf(dib));
@@ -160,6 +186,20 @@ QImage FreeImageToQImage(FIBITMAP* dib) {
     }
   }
   CopyResolution(dib, image);
+  return image;
+}
+
+QImage FreeImageToQImage(TFreeImageBitmap dib) {
+  const QImage::Format format = dib ? SameRowsFormat(dib.get()) : QImage::Format_Invalid;
+  if (format == QImage::Format_Invalid) return FreeImageToQImage(dib.get());
+  FIBITMAP* raw = dib.get();
+  QImage image(FreeImage_GetBits(raw), int(FreeImage_GetWidth(raw)), int(FreeImage_GetHeight(raw)),
+               qsizetype(FreeImage_GetPitch(raw)), format, UnloadBitmap, raw);
+  if (image.isNull()) return {};
+  dib.release();  // freed by the image from here on
+  FlipRows(raw);
+  if (FreeImage_GetBPP(raw) <= 8) image.setColorTable(PaletteOf(raw));
+  CopyResolution(raw, image);
   return image;
 }
 

@@ -85,6 +85,10 @@ TFreeImageBitmap LoadFreeImage(const QString& fileName, FREE_IMAGE_FORMAT fif, i
 // a null QImage for other image types (16 bits per channel, floating point, complex) or a null
 // bitmap. The bitmap is not changed.
 QImage FreeImageToQImage(FIBITMAP* dib);
+// The same for a bitmap handed over: one of 1, 8, 16 (5-6-5 or 5-5-5), 24 or 32 bits has its
+// rows turned top-down in place and becomes the QImage's pixels (freed with the last copy of
+// the image), so that a page is not copied; other bitmaps are converted as above and freed.
+QImage FreeImageToQImage(TFreeImageBitmap dib);
 // Converts a QImage to a new FreeImage bitmap; empty for a null image.
 TFreeImageBitmap QImageToFreeImage(const QImage& image);
 

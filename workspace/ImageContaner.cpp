@@ -120,7 +120,7 @@ void TPagePicture::SetWhite(int32_t AWidth, int32_t AHeight) {
 }
 
 void TPagePicture::Load(const QString& FileName, int32_t PageIndex, int32_t AWidth, int32_t AHeight,
-                        const TDecodedPage* Decoded) {
+                        TDecodedPage* Decoded) {
   SetWhite(AWidth, AHeight);
   if (Width == 0 || Height == 0 || !LoadSource(FileName, PageIndex, Decoded)) return;
   if (Width < Source.width() || Height < Source.height()) {
@@ -135,8 +135,7 @@ void TPagePicture::Load(const QString& FileName, int32_t PageIndex, int32_t AWid
   Rows = SourceIndexes(Height, Picture.height());
 }
 
-bool TPagePicture::LoadSource(const QString& FileName, int32_t PageIndex,
-                              const TDecodedPage* Decoded) {
+bool TPagePicture::LoadSource(const QString& FileName, int32_t PageIndex, TDecodedPage* Decoded) {
   const QFileInfo file(FileName);
   const QDateTime modified = file.lastModified();
   const qint64 bytes = file.size();
@@ -146,7 +145,8 @@ bool TPagePicture::LoadSource(const QString& FileName, int32_t PageIndex,
   Source = QImage();  // one page at a time
   SourceFile.clear();
   TImageFileInfo info;
-  QImage image = Decoded ? PageImage(info, *Decoded) : DecodePageImage(info, FileName, PageIndex);
+  QImage image =
+      Decoded ? PageImage(info, std::move(*Decoded)) : DecodePageImage(info, FileName, PageIndex);
   if (image.isNull()) return false;
   // Drawn from 8-bit grey, 24-bit or 32-bit pixels.
   switch (image.format()) {
@@ -555,7 +555,7 @@ void TViewAssemblyImageContaner::SetZoom(long double Percent) {
 
 void TViewAssemblyImageContaner::LoadAssembledFile() {
   // One decode tells whether the file can be loaded, gives its size and is drawn.
-  const TDecodedPage page = DecodePageFile(FileName, 0, true);
+  TDecodedPage page = DecodePageFile(FileName, 0, true);
   if (!page.Decoded()) return;
   TMMPoint size{PageWidth, PageHeight};
   TDrawCurrentImage::PageSizeMM(size, page);

@@ -37,9 +37,10 @@ class TPagePicture {
   // A white display of Width x Height pixels.
   void SetWhite(int32_t Width, int32_t Height);
   // Page PageIndex of the file for a display of Width x Height pixels; a file that cannot be
-  // decoded gives a white display. Decoded, when given, is that page decoded already.
+  // decoded gives a white display. Decoded, when given, is that page decoded already; its
+  // pixels are taken over when the picture needs them.
   void Load(const QString& FileName, int32_t PageIndex, int32_t Width, int32_t Height,
-            const TDecodedPage* Decoded = nullptr);
+            TDecodedPage* Decoded = nullptr);
   // Turns the display counter-clockwise by Angle (a multiple of 90 degrees).
   void Turn(int32_t Angle);
   // The display's size as turned.
@@ -56,7 +57,7 @@ class TPagePicture {
  private:
   // Rect (or a point) of the turned display in the unturned display's pixels.
   QRect Unturned(const QRect& Rect) const;
-  bool LoadSource(const QString& FileName, int32_t PageIndex, const TDecodedPage* Decoded);
+  bool LoadSource(const QString& FileName, int32_t PageIndex, TDecodedPage* Decoded);
 
   QImage Picture;                // what is drawn from, unturned; null: white
   std::vector<int32_t> Columns;  // unturned display column -> Picture column

@@ -48,6 +48,9 @@ class TDecodedPage {
   // The pixels: a standard bitmap (FIT_BITMAP) of 8 bits per channel or fewer; null when only
   // the header was read or the page was not decoded. Owned by this object.
   FIBITMAP* Bitmap() const;
+  // The pixels handed to the caller when this object owns them (null for a page that stays
+  // locked in its TIFF, and when not decoded); Bitmap() is null afterwards.
+  TFreeImageBitmap TakeOwnBitmap() { return std::move(FOwned); }
 
  private:
   friend class TPageFile;

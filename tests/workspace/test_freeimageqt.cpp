@@ -77,6 +77,24 @@ TEST_P(FreeImageQtFormats, ConvertsRowsTopDownAndBackUnchanged) {
   }
 }
 
+// A bitmap handed over gives the same image and keeps its pixels where they are (a page is not
+// copied), its rows turned top-down in place, also about an odd middle row.
+TEST_P(FreeImageQtFormats, HandedOverBitmapGivesTheSameImage) {
+  const TFormatCase& c = GetParam();
+  for (const int h : {5, 4}) {
+    const TFreeImageBitmap original = PatternBitmap(13, h, c.bpp, c.red, c.green, c.blue);
+    TFreeImageBitmap dib = PatternBitmap(13, h, c.bpp, c.red, c.green, c.blue);
+    const BYTE* bits = FreeImage_GetBits(dib.get());
+    QImage image = FreeImageToQImage(std::move(dib));
+    const QImage copy = image;
+    image = QImage();  // the pixels live as long as a copy of the image
+    EXPECT_EQ(copy, FreeImageToQImage(original.get())) << "height " << h;
+    EXPECT_EQ(copy.dotsPerMeterX(), 11811);
+    EXPECT_EQ(copy.dotsPerMeterY(), 2835);
+    EXPECT_EQ(copy.constBits(), bits) << "height " << h;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     AllStandardDepths, FreeImageQtFormats,
     ::testing::Values(TFormatCase{"mono", 1, 0, 0, 0, QImage::Format_Mono},
@@ -117,6 +135,7 @@ TEST(FreeImageQt, FourBitBecomesIndexedEight) {
   EXPECT_EQ(image.pixelIndex(0, 0), top[0] >> 4);
   EXPECT_EQ(image.pixelIndex(1, 0), top[0] & 0x0F);
   EXPECT_EQ(image.pixelIndex(4, 0), top[2] >> 4);
+  EXPECT_EQ(FreeImageToQImage(PatternBitmap(5, 2, 4)), image);  // handed over
 }
 
 TEST(FreeImageQt, OtherQImageFormatsGoAsTwentyFourOrThirtyTwoBits) {
@@ -139,6 +158,8 @@ TEST(FreeImageQt, NonStandardTypesAndNullGiveNothing) {
   TFreeImageBitmap rgb16(FreeImage_AllocateT(FIT_RGB16, 4, 4));
   EXPECT_TRUE(FreeImageToQImage(rgb16.get()).isNull());
   EXPECT_TRUE(FreeImageToQImage(nullptr).isNull());
+  EXPECT_TRUE(FreeImageToQImage(std::move(rgb16)).isNull());
+  EXPECT_TRUE(FreeImageToQImage(TFreeImageBitmap()).isNull());
   EXPECT_FALSE(QImageToFreeImage(QImage()));
 }
 

@@ -1,9 +1,7 @@
 #include "ImgOptionsF.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyleOptionSlider>
 #include <QVBoxLayout>
@@ -171,8 +169,7 @@ TfrmImgOptions::TfrmImgOptions(QWidget* parent) : QDialog(parent) {
   connect(btnOK, &QPushButton::clicked, this, Guarded([this] { btnOKClick(); }));
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  CentreOnDesktop(this);
   RunCreationHandler([this] { FormCreate(); });
 }
 

@@ -1,14 +1,12 @@
 #include "SetCropForAll.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include "dmHead.h"
 #include "frmMain.h"
 #include "imageviewerf.h"
 #include "ProjectWorkValue.h"
 #include "uApplication.h"
 #include "uDictionary.h"
+#include "uDialogs.h"
 
 TfrmSetCropForAll::TfrmSetCropForAll(TmdSkaloWorkValue* workValue, QWidget* parent)
     : QDialog(parent), FWorkValue(workValue) {
@@ -37,8 +35,7 @@ TfrmSetCropForAll::TfrmSetCropForAll(TmdSkaloWorkValue* workValue, QWidget* pare
   btnfrmSetCropForAllCancel->setGeometry(492 - 16 - 110, 80, 110, 30);
   connect(btnfrmSetCropForAllCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  CentreOnDesktop(this);
   RunCreationHandler([this] { FormCreate(); });
 }
 

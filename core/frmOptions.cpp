@@ -179,10 +179,11 @@ void TfrmOptions::SaveOptions() {
   params->SetValue("lang", cbLang->currentText());
   params->SetValue("addorg", FlagText(cbAddOrg->isChecked()));
   wv->AddOrg = cbAddOrg->isChecked();
+  // Typed texts as the settings list keeps them (on one line), for this run as for the next.
   params->SetValue("org", txtOrgName->text());
-  wv->OrgText = txtOrgName->text();
+  wv->OrgText = params->Value("org");
   params->SetValue("PageNumberName", txtPageNumber->text());
-  wv->PageNumberName = txtPageNumber->text();
+  wv->PageNumberName = params->Value("PageNumberName");
   params->SetValue("cbAddPageNumber", FlagText(cbAddPageNumber->isChecked()));
   wv->AddPageNumber = cbAddPageNumber->isChecked();
   params->SetValue("DeleteTempFilesAtEndWork", FlagText(cbDeleteTempFilesAtEndWork->isChecked()));

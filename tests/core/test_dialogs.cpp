@@ -519,7 +519,7 @@ TEST_F(LanguageDialogs, OptionsShowTheSettingsAndOkStoresThem) {
     EXPECT_EQ(d->txtPageNumber->text(), "");
     EXPECT_TRUE(d->cbDeleteTempFilesAtEndWork->isChecked());
     EXPECT_FALSE(d->cbCheckNewVersion->isChecked());
-    d->txtOrgName->setText("Firm & Co");
+    d->txtOrgName->setText("Firm &\nCo");  // pasted over two lines: one line, for this run too
     d->cbAddPageNumber->setChecked(true);
     d->cbDeleteTempFilesAtEndWork->setChecked(false);
     d->cbCheckNewVersion->setChecked(true);

@@ -264,7 +264,7 @@ void TDataModHead::acnToFastenExecute() {
 void TDataModHead::acnRecogExecute() {
   Broadcast<TAssemblyOptionOCRShow>();
   if (!WorkValue->OcrLanguage.isEmpty()) {
-    if (BuildAssemblyInMode(WorkValue, 1)) WorkValue->OcrMode = 1;
+    BuildAssemblyInMode(WorkValue, 1);
   } else {
     ShowMessage(UiText("msgOCRChoiceLang"));
   }
